@@ -1,0 +1,81 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace pel {
+
+class Log;
+
+// One application's saved data: Booleans and integers under short keys ([A-Za-z0-9_]).
+//
+// On disk it is a plain text file: a first line `pelmora-save 1`, then one `key type value`
+// line per key (`b true|false`, `i 123`), sorted by key, so that a cut-short file loses only
+// its last line. flush() replaces the file atomically (write aside, fsync, rename, fsync the
+// directory). Values set since the last flush live only in memory.
+class SaveRecord {
+ public:
+  using Value = std::variant<bool, int>;
+
+  SaveRecord(std::string path, Log* log);
+
+  bool has(std::string_view key) const;
+  // An absent key reads false / 0; an int read as a Boolean is true when not 0, a Boolean
+  // read as an int is 0 or 1.
+  bool getBool(std::string_view key) const;
+  int getInt(std::string_view key) const;
+  std::optional<Value> get(std::string_view key) const;
+  // A key that is not a simple token is refused with a warning and nothing changes.
+  void setBool(std::string_view key, bool v);
+  void setInt(std::string_view key, int v);
+  // Writes the record to disk. A failure is reported once (until a flush succeeds again) and
+  // leaves the values in memory as they are.
+  void flush();
+  // False after a flush that failed, until one succeeds.
+  bool lastFlushOk() const { return lastFlushOk_; }
+  bool dirty() const { return dirty_; }
+  const std::string& path() const { return path_; }
+  const std::map<std::string, Value, std::less<>>& values() const { return values_; }
+
+  static bool validKey(std::string_view key);
+
+  // Reads the file at path(). A missing file is an empty record; unreadable lines are reported,
+  // the readable ones kept, and the damaged file moved aside.
+  void load();
+
+ private:
+  void set(std::string_view key, Value v);
+  bool writeFile(std::string& error) const;
+  bool moveAside(std::string& aside, std::string& error);
+
+  std::string path_;
+  Log* log_;
+  std::map<std::string, Value, std::less<>> values_;
+  bool dirty_ = false;
+  bool lastFlushOk_ = true;
+  bool failReported_ = false;
+  bool asidePending_ = false;  // a damaged file is still in the way of the next write
+};
+
+// The save records of a run, one file per application id in one directory (`<appId>.save`).
+class SaveStore {
+ public:
+  SaveStore(std::string dir, Log* log);
+  // The record of an application id, read from disk the first time; the same object for the
+  // same id for the whole run.
+  SaveRecord& open(std::string_view appId);
+  // Flushes every record with unsaved changes.
+  void flushAll();
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  Log* log_;
+  std::map<std::string, std::unique_ptr<SaveRecord>, std::less<>> records_;
+};
+
+}  // namespace pel

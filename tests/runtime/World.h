@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/ClipFactory.h"
+#include "platform/Content.h"
+#include "platform/Runtime.h"
+
+namespace pel::test {
+
+// A small display tree from inline content, for runtime tests.
+class World {
+ public:
+  explicit World(const std::string& clipsJson, ClipFactory factory = {}) : factory_(std::move(factory)) {
+    static int n = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pelmora-world-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    std::filesystem::create_directories(dir_ / "clips");
+    std::ofstream(dir_ / "clips" / "world.json") << clipsJson;
+    std::ofstream(dir_ / "style.json") << R"({"font": "ipag.ttf", "music": "bgm.mp3"})";
+    std::ofstream(dir_ / "bgm.mp3") << "x";
+    std::string err;
+    auto c = loadContent(dir_.string(), factory_, nullptr, err);
+    if (!c) {
+      ADD_FAILURE() << err;
+      return;
+    }
+    content_ = std::make_unique<Content>(std::move(*c));
+    rt_ = std::make_unique<Runtime>(*content_, factory_, services_);
+    rt_->start();
+  }
+  ~World() {
+    rt_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  Runtime& rt() { return *rt_; }
+  Clip& root() { return *rt_->root(); }
+  Clip* at(const std::string& path) { return root().find(path); }
+  void tick(int n = 1) {
+    for (int i = 0; i < n; ++i) rt_->tick();
+  }
+  void down(int id, double x, double y) { rt_->postInput({RawInput::Type::Down, id, x, y}); }
+  void move(int id, double x, double y) { rt_->postInput({RawInput::Type::Move, id, x, y}); }
+  void up(int id, double x, double y) { rt_->postInput({RawInput::Type::Up, id, x, y}); }
+  void tap(double x, double y) {
+    down(0, x, y);
+    up(0, x, y);
+    tick();
+  }
+  Services services_;
+
+ private:
+  ClipFactory factory_;
+  std::filesystem::path dir_;
+  std::unique_ptr<Content> content_;
+  std::unique_ptr<Runtime> rt_;
+};
+
+}  // namespace pel::test

@@ -1,0 +1,156 @@
+// Frames, gotos, the order of creation and scripts, child identity and the tick.
+#include <string>
+#include <vector>
+
+#include "World.h"
+
+namespace pel::test {
+namespace {
+
+std::vector<std::string> journal;
+
+// Writes "<name>:<frame>" for every frame script it runs; frame 1 may stop it.
+class Probe : public Clip {
+ public:
+  explicit Probe(const ClipInit& init) : Clip(init) {
+    for (int f = 1; f <= totalFrames(); ++f) setNote(f);
+  }
+  void note() {
+    journal.push_back(name() + ":" + std::to_string(currentFrame()));
+    if (intParam("stopAt") == currentFrame()) stop();
+  }
+  int seen = 0;
+
+ private:
+  void setNote(int f) { script(f, &Probe::note); }
+};
+
+// On frame 2 sends its just-created child `slot` to frame 3 (the order a scene relies on).
+class Mover : public Probe {
+ public:
+  explicit Mover(const ClipInit& init) : Probe(init) { script(2, &Mover::frame2); }
+  void frame2() {
+    journal.push_back(name() + ":2");
+    stop();
+    if (Clip* s = child("slot")) s->gotoAndStop(3);
+  }
+};
+
+ClipFactory factory() {
+  ClipFactory f;
+  f.add<Probe>("Probe");
+  f.add<Mover>("Mover");
+  return f;
+}
+
+const char* kClips = R"({"clips": {
+  "Root": {"code": "Probe", "frames": 3, "params": {"stopAt": 1},
+    "labels": {"a": 1, "b": 2, "c": 3},
+    "layers": [
+      [{"frames": [1, 2], "instance": "keep", "class": "Leaf"}],
+      [{"frames": 2, "instance": "scene", "class": "Scene"}],
+      [{"frames": 3, "instance": "loop", "class": "Loop"}]
+    ]},
+  "Leaf": {"code": "Probe", "frames": 4, "params": {"stopAt": 1},
+    "layers": [[{"rect": [10, 10]}]]},
+  "Scene": {"code": "Mover", "frames": 2,
+    "layers": [
+      [{"frames": 2, "instance": "slot", "class": "Slot"}],
+      [{"frames": 2, "instance": "other", "class": "Leaf"}]
+    ]},
+  "Slot": {"code": "Probe", "frames": 3, "params": {"stopAt": 1},
+    "layers": [[{"frames": 1, "instance": "inner", "class": "Leaf"}]]},
+  "Loop": {"code": "Probe", "frames": 3}
+}})";
+
+TEST(Timeline, GotoIsSynchronousAndRunsScriptsInnermostFirst) {
+  journal.clear();
+  World w(kClips, factory());
+  EXPECT_EQ(journal, (std::vector<std::string>{"keep:1", "root:1"}));
+  journal.clear();
+  w.root().gotoAndStop("b");
+  // The scene is created at frame 1 (its frame-2 children not yet), plays on.
+  ASSERT_NE(w.at("scene"), nullptr);
+  EXPECT_EQ(w.at("scene.slot"), nullptr);
+  EXPECT_EQ(journal, (std::vector<std::string>{"scene:1", "root:2"}));
+  journal.clear();
+  w.tick();  // the scene enters frame 2: slot and other exist before any script runs
+  EXPECT_EQ(journal, (std::vector<std::string>{"inner:1", "slot:1", "other:1", "scene:2", "slot:3"}));
+  EXPECT_EQ(w.at("scene.slot")->currentFrame(), 3);
+  EXPECT_EQ(w.at("scene.slot.inner"), nullptr);  // frame 3 of the slot does not hold it
+}
+
+TEST(Timeline, SameFrameGotoRunsNothingAndSpansKeepInstances) {
+  journal.clear();
+  World w(kClips, factory());
+  Clip* keep = w.at("keep");
+  keep->setX(42);
+  keep->gotoAndStop(3);
+  journal.clear();
+  keep->gotoAndPlay(3);  // same frame: only playing
+  EXPECT_TRUE(journal.empty());
+  EXPECT_TRUE(keep->isPlaying());
+  keep->stop();
+  w.root().gotoAndStop(2);  // `keep` spans frames 1-2: same instance, same state
+  EXPECT_EQ(w.at("keep"), keep);
+  EXPECT_EQ(keep->x(), 42);
+  EXPECT_EQ(keep->currentFrame(), 3);
+  w.root().gotoAndStop(3);
+  EXPECT_EQ(w.at("keep"), nullptr);
+  w.root().gotoAndStop(1);  // entering again gives a new instance
+  ASSERT_NE(w.at("keep"), nullptr);
+  EXPECT_EQ(w.at("keep")->x(), 0);
+  EXPECT_EQ(w.at("keep")->currentFrame(), 1);
+}
+
+TEST(Timeline, PlayingClipsAdvanceOncePerTickAndWrap) {
+  journal.clear();
+  World w(kClips, factory());
+  w.root().gotoAndStop(3);
+  Clip* loop = w.at("loop");
+  EXPECT_EQ(loop->currentFrame(), 1);
+  w.tick();  // created outside a tick: advances in the next one
+  EXPECT_EQ(loop->currentFrame(), 2);
+  w.tick(2);
+  EXPECT_EQ(loop->currentFrame(), 1);  // wrapped, and frame 1's script ran again
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "loop:1"), 2);
+  loop->nextFrame();
+  EXPECT_EQ(loop->currentFrame(), 2);
+  EXPECT_FALSE(loop->isPlaying());
+  loop->gotoAndStop(3);
+  loop->nextFrame();  // no change on the last frame
+  EXPECT_EQ(loop->currentFrame(), 3);
+}
+
+TEST(Timeline, ClipCreatedOrMovedDuringATickDoesNotAdvanceInIt) {
+  journal.clear();
+  World w(kClips, factory());
+  w.rt().postCall([&] { w.root().gotoAndStop(3); });
+  w.tick();  // created during phase (a) of this tick
+  EXPECT_EQ(w.at("loop")->currentFrame(), 1);
+  w.rt().postCall([&] { w.at("loop")->gotoAndPlay(3); });
+  w.tick();  // moved by a goto in this tick: stays on 3 until the next
+  EXPECT_EQ(w.at("loop")->currentFrame(), 3);
+  w.tick();
+  EXPECT_EQ(w.at("loop")->currentFrame(), 1);
+}
+
+TEST(Timeline, CodeCreatedChildrenStayAboveAndSurviveFrameChanges) {
+  journal.clear();
+  World w(kClips, factory());
+  Clip* item = w.root().addChild(w.rt().create("Leaf", "item"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(journal.back(), "item:1");  // its first-frame script ran when it was added
+  w.root().gotoAndStop(2);
+  w.tick();
+  EXPECT_EQ(w.at("item"), item);
+  EXPECT_EQ(w.root().childAt(w.root().childCount() - 1), item);  // still on top
+  w.root().removeChild(item);
+  EXPECT_TRUE(item->isRemoved());
+  EXPECT_EQ(w.at("item"), nullptr);
+  item->gotoAndStop(3);  // harmless on a removed clip
+  EXPECT_EQ(item->currentFrame(), 1);
+}
+
+}  // namespace
+}  // namespace pel::test

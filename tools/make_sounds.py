@@ -121,7 +121,7 @@ def env_ad(sr, n, attack, tau, hold=0.0):
 
 
 def env_shape(sr, n, points):
-    """Piecewise-linear envelope through [(t_seconds, level)], smoothed with a cosine."""
+    """Envelope through the points [(t_seconds, level)], eased with a cosine between them."""
     out = [0.0] * n
     j = 0
     for k in range(n):
@@ -222,14 +222,21 @@ def n_of(seconds):
 
 
 def layer(total, parts):
-    """Mixes [(start_seconds, signal, gain)] into a buffer of `total` seconds."""
+    """Mixes [(start_seconds, signal, gain)] into a buffer of `total` seconds.
+
+    Each part is faded over its last 5 ms, so a part cut short while still ringing (by its
+    own length or by the end of the buffer) does not click.
+    """
     out = [0.0] * n_of(total)
     for start, sig, gain in parts:
         s = n_of(start)
-        for k, v in enumerate(sig):
-            if s + k >= len(out):
-                break
-            out[s + k] += gain * v
+        n = min(len(sig), len(out) - s)
+        fade = max(1, min(n // 4, n_of(0.005)))
+        for k in range(n):
+            g = gain
+            if k >= n - fade:
+                g *= 0.5 - 0.5 * math.cos(math.pi * (n - 1 - k) / fade)
+            out[s + k] += g * sig[k]
     return out
 
 
@@ -352,14 +359,12 @@ def sfx_katya():
 
 
 def sfx_end():
-    steady = 1.0
-
     def flat(f):
         return lambda t: f
 
-    def vib(f, start):
+    def vib(f, start, rate):
         return lambda t: f * (1.0 + 0.008 * min(1.0, max(0.0, t - start) / 0.15)
-                              * math.sin(TAU * 5.5 * t))
+                              * math.sin(TAU * rate * t))
 
     def opening(t):
         return min(1.0, t / 0.06) * 0.8
@@ -368,8 +373,10 @@ def sfx_end():
     for i, nm in enumerate(["G4", "C5", "E5"]):
         parts.append((0.14 * i, brass(flat(hz(nm)), 0.13, opening, 0.015, 0.03), 0.8))
     long_dur = 1.35 - 0.42
-    for nm, g in [("G5", 0.9), ("E5", 0.45), ("C5", 0.45), ("G4", 0.35), ("C4", 0.4)]:
-        sig = brass(vib(hz(nm), 0.25), long_dur, lambda t: 0.8 * steady * min(1.0, t / 0.05),
+    # the held chord, each voice wavering at its own pace
+    for i, (nm, g) in enumerate([("G5", 0.9), ("E5", 0.45), ("C5", 0.45), ("G4", 0.35),
+                                 ("C4", 0.4)]):
+        sig = brass(vib(hz(nm), 0.25, 5.5 - 0.35 * i), long_dur, lambda t: 0.8 * min(1.0, t / 0.05),
                     0.03, 0.3)
         parts.append((0.42, sig, g))
     parts.append((0.42, glock(hz("C6"), 0.9, 0.5, 0.6), 0.5))
@@ -631,7 +638,8 @@ def sfx_tyok():
     return layer(0.07, [(0, body, 1.0), (0, tick, 0.3)])
 
 
-# name -> (maker, level trim in dB; the UI clicks and taps sit a little below the rest)
+# name -> (maker, level trim in dB: clicks and taps, and the airy hisses and swishes, sit a
+# little below the rest)
 EFFECTS = {
     "ClickSE": (sfx_click, -3.0),
     "seicouSE": (sfx_seicou, 0.0),
@@ -764,7 +772,7 @@ BASS = [
     [(0, 1, "F2"), (2, .5, "C3"), (3, .25, "C3"), (3.5, .25, "E2")],
 ]
 
-# Chords on beats 2 and 4 (the "pah"); two names when the chord changes at beat 3
+# Chords on beats 2 and 4 (the "pah"); a second chord, when given, is the one on beat 4
 CHORDS = [
     [["A3", "C4", "F4"]],
     [["A3", "C4", "E4"]],
@@ -875,8 +883,8 @@ def loop_lowpass(x, fc):
     return out
 
 
-def make_bgm():
-    # Buses: (name, pan); the echo bus takes the tune and the music box
+def make_bgm(lame):
+    # One buffer per part; they are panned and summed below
     buses = {name: [0.0] * LOOP for name in ("lead", "box", "chords", "bass", "drums_l",
                                              "drums_r", "kick")}
 
@@ -944,14 +952,13 @@ def make_bgm():
     left = [v * g for v in left]
     right = [v * g for v in right]
 
+    # How the loop meets itself: the step from the last sample to the first, and how loud the
+    # last 10 ms are (the downbeat then starts from near silence).
     seam = max(abs(left[-1] - left[0]), abs(right[-1] - right[0]))
-    edge = max(max(abs(v) for v in left[-441:]), max(abs(v) for v in left[:441]))
+    tail = max(abs(v) for v in left[-MSR // 100:] + right[-MSR // 100:])
     print(f"  bgm: {LOOP} samples ({LOOP / MSR:.2f} s), seam step {seam:.4f}, "
-          f"level at the seam {edge:.3f}")
+          f"last 10 ms peak {20 * math.log10(tail):.1f} dBFS")
 
-    lame = shutil.which("lame")
-    if not lame:
-        sys.exit("make_sounds: the `lame` MP3 encoder is needed for content/bgm.mp3")
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "bgm.wav")
         write_wav(wav, [left, right], MSR)
@@ -961,10 +968,14 @@ def make_bgm():
 
 
 def main():
+    lame = shutil.which("lame")
+    if not lame:
+        sys.exit("make_sounds: the `lame` MP3 encoder is needed for content/bgm.mp3 "
+                 "(Debian package lame)")
     print("Sound effects:")
     make_effects()
     print("Music:")
-    make_bgm()
+    make_bgm(lame)
 
 
 if __name__ == "__main__":

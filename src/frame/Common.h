@@ -25,6 +25,19 @@ inline SaveRecord& openSave(const Clip& c) {
 inline void setTouchPointMode(const Clip& c) { c.rt().setInputMode(InputMode::TouchPoint); }
 inline void setGestureMode(const Clip& c) { c.rt().setInputMode(InputMode::Gesture); }
 
+// The ad units of the running OS; nullptr on an OS without ads.
+inline const Settings::AdUnits* adUnits(const Clip& c) {
+  switch (deviceOs(c)) {
+    case Os::Android:
+      return &settings(c).ads.android;
+    case Os::Ios:
+      return &settings(c).ads.ios;
+    case Os::Other:
+      break;
+  }
+  return nullptr;
+}
+
 // Fields shown to the test driver's `expect field`.
 inline bool reportField(std::string& out, bool v) {
   out = v ? "true" : "false";

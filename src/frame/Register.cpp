@@ -1,11 +1,17 @@
 #include "Register.h"
 
+#include "MenuPanel.h"
+#include "PanButton.h"
+#include "Panels.h"
 #include "PressButton.h"
+#include "StageController.h"
 #include "RootTimeline.h"
 #include "ShellClip.h"
 #include "StartupClip.h"
 #include "StopClip.h"
 #include "platform/ClipFactory.h"
+#include "screens/Register.h"
+#include "stages/Register.h"
 
 namespace pel {
 
@@ -15,6 +21,19 @@ void registerGame(ClipFactory& f) {
   f.add<ShellClip>("ShellClip");
   f.add<StopClip>("StopClip");
   f.add<PressButton>("PressButton");
+  f.add<StageController>("StageController");
+  f.add<IntroClip>("IntroClip");
+  f.add<PanButton>("PanButton");
+  f.add<ItemWindow>("ItemWindow");
+  f.add<MenuPanel>("MenuPanel");
+  f.add<HintPanel>("HintPanel");
+  f.add<TutorialPanel>("TutorialPanel");
+  f.add<InterstitialClip>("InterstitialClip");
+  f.add<FailPanel>("FailPanel");
+  f.add<ClearPanel>("ClearPanel");
+  f.add<ReviewPrompt>("ReviewPrompt");
+  registerStages(f);
+  registerScreens(f);
 }
 
 }  // namespace pel

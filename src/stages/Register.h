@@ -1,0 +1,10 @@
+#pragma once
+
+namespace pel {
+
+class ClipFactory;
+
+// The behaviour classes of the stage puzzles: the shared roles and each stage's own classes.
+void registerStages(ClipFactory& f);
+
+}  // namespace pel

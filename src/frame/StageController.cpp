@@ -16,7 +16,7 @@ void StageController::frame1() { stop(); }
 
 void StageController::frame2() {
   stop();
-  if (params().value("tutorial", false)) {
+  if (strParam("variant") == "tutorial") {
     so = &openSave(*this);
     appid = applicationId(*this);
     ft = so->getBool("ft");
@@ -26,9 +26,9 @@ void StageController::frame2() {
   // No item may outlive a retry outside the list: anything still held goes before the new bar.
   removeStrayItems();
   itemMcList.clear();
-  if (params().value("moveCounter", false)) idou = 0;
+  if (strParam("variant") == "moveCounter") idou = 0;
   setup();
-  if (params().value("menuOnTouchEnd", false))
+  if (strParam("variant") == "touchEndMenu")
     on(child("meBtn"), EventKind::TouchEnd, &StageController::onClick);
   else
     on(child("meBtn"), EventKind::Click, &StageController::onClick);

@@ -15,9 +15,10 @@ class SaveRecord;
 // the inventory bar, the item window, the pan buttons, the menu button and the outcome panels.
 // It owns the inventory `itemMcList`, laid out along the bottom by `setup()`.
 //
-// Variants by param: "tutorial" (stage 1: shows `tyu` until the tutorial was closed once),
-// "menuOnTouchEnd" (stage 2: the menu button answers a touch end, not a click), "moveCounter"
-// (stage 24: the move counter `idou`).
+// Variants by param "variant": "plain", "tutorial" (stage 1: shows `tyu` until the tutorial was
+// closed once), "touchEndMenu" (stage 2: the menu button answers a touch end, not a click),
+// "review" (stage 3), "menuCopy" (stage 10), "moveCounter" (stage 24: the move counter `idou`).
+// The variant children themselves (`tyu`, `reb`, `me`) are content.
 class StageController : public Clip, public InventoryHolder {
  public:
   explicit StageController(const ClipInit& init);

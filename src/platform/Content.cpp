@@ -28,8 +28,11 @@ struct ContentError {
   throw ContentError{std::move(where), std::move(what)};
 }
 
-// "${k}", "${k+1}", "${k-1}" inside strings, for families and repeated spans.
-std::string substitute(const std::string& s, const std::map<std::string, int>& vars) {
+// "${k}", "${k+1}", "${k-1}" inside strings, for families and repeated spans; a family's
+// "each" entries may also give texts ("${label}").
+using Vars = std::map<std::string, json>;
+
+std::string substitute(const std::string& s, const Vars& vars) {
   static const std::regex re(R"(\$\{([A-Za-z_][A-Za-z0-9_]*)\s*(([+-])\s*([0-9]+))?\})");
   std::string out;
   auto begin = std::sregex_iterator(s.begin(), s.end(), re);
@@ -38,22 +41,36 @@ std::string substitute(const std::string& s, const std::map<std::string, int>& v
     const std::smatch& m = *it;
     auto v = vars.find(m[1].str());
     if (v == vars.end()) continue;
-    int n = v->second;
-    if (m[2].matched) n += (m[3].str() == "+" ? 1 : -1) * std::stoi(m[4].str());
+    std::string text;
+    if (v->second.is_number_integer()) {
+      int n = v->second.get<int>();
+      if (m[2].matched) n += (m[3].str() == "+" ? 1 : -1) * std::stoi(m[4].str());
+      text = std::to_string(n);
+    } else if (v->second.is_string()) {
+      text = v->second.get<std::string>();
+    } else {
+      text = v->second.dump();
+    }
     out += s.substr(last, m.position(0) - last);
-    out += std::to_string(n);
+    out += text;
     last = m.position(0) + m.length(0);
   }
   out += s.substr(last);
   return out;
 }
 
-json substituteAll(const json& j, const std::map<std::string, int>& vars) {
+json substituteAll(const json& j, const Vars& vars) {
   if (vars.empty()) return j;
   if (j.is_string()) {
-    std::string s = substitute(j.get<std::string>(), vars);
+    const std::string& orig = j.get_ref<const std::string&>();
+    // A field that is only one variable takes that variable's value as it is (a number, a list).
+    static const std::regex whole(R"(\$\{([A-Za-z_][A-Za-z0-9_]*)\})");
+    std::smatch m;
+    if (std::regex_match(orig, m, whole))
+      if (auto v = vars.find(m[1].str()); v != vars.end()) return v->second;
+    std::string s = substitute(orig, vars);
     // A field that is only a number after substitution becomes that number.
-    if (!s.empty() && s != j.get<std::string>() &&
+    if (!s.empty() && s != orig &&
         std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(c) || c == '-'; }))
       return std::stoi(s);
     return s;
@@ -177,16 +194,30 @@ class Loader {
       fail("(top)", "expected {\"clips\": {name: definition, ...}}");
     for (auto& [name, d] : j["clips"].items()) {
       if (d.contains("family")) {
-        Range r = readRange(d["family"], "clip " + name + ": family");
-        if (name.find("${" + r.var) == std::string::npos)
-          fail("clip " + name + ": family", "the class name must contain ${" + r.var + "}");
-        for (int n = r.from; n <= r.to; ++n) {
-          std::map<std::string, int> vars{{r.var, n}};
+        const std::string fw = "clip " + name + ": family";
+        std::vector<Vars> members;
+        const json& fam = d["family"];
+        if (fam.is_object() && fam.contains("each")) {
+          // {"each": [{"b": "Next", "label": "つぎへ"}, ...]}: one member per entry.
+          if (!fam["each"].is_array()) fail(fw + ".each", "expected a list of objects");
+          for (const auto& e : fam["each"]) {
+            if (!e.is_object()) fail(fw + ".each", "expected a list of objects");
+            Vars v;
+            for (auto& [k, val] : e.items()) v[k] = val;
+            members.push_back(std::move(v));
+          }
+        } else {
+          Range r = readRange(fam, fw);
+          for (int n = r.from; n <= r.to; ++n) members.push_back(Vars{{r.var, n}});
+        }
+        for (const Vars& vars : members) {
+          std::string member = substitute(name, vars);
+          if (member == name) fail(fw, "the class name must contain one of the family's variables");
           json dd = substituteAll(d, vars);
           dd.erase("family");
           if (!dd.contains("params")) dd["params"] = json::object();
-          dd["params"][r.var] = n;
-          readDef(substitute(name, vars), dd);
+          for (auto& [k, v] : vars) dd["params"][k] = v;
+          readDef(member, dd);
         }
       } else {
         readDef(name, d);
@@ -322,7 +353,7 @@ class Loader {
           if (sj.contains("foreach")) {
             Range r = readRange(sj["foreach"], sw + ".foreach");
             for (int n = r.from; n <= r.to; ++n) {
-              json one = substituteAll(sj, {{r.var, n}});
+              json one = substituteAll(sj, Vars{{r.var, n}});
               one.erase("foreach");
               readSpan(def, one, sw + "(" + r.var + "=" + std::to_string(n) + ")", depth++);
             }

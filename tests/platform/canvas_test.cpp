@@ -2,6 +2,7 @@
 // belong, textures made once, screenshots, and the text measurer the content loader uses.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +45,8 @@ class CanvasTest : public ::testing::Test {
     font = gameFont();
     ASSERT_FALSE(font.empty()) << "the game font ipag.ttf is not installed";
     dir = fs::temp_directory_path() /
-          ("pelmora-canvas-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+          ("pelmora-canvas-" + std::to_string(::getpid()) + "-" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::create_directories(dir);
     std::ofstream(dir / "square.svg")
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"

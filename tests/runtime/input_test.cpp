@@ -105,7 +105,7 @@ TEST(Input, RemovedClipLosesAllItsRegistrationsAtOnce) {
   b->on(&w.rt().frameTick(), EventKind::EnterFrame, &Ear::frameCount);
   w.tap(600, 600);
   EXPECT_EQ(heard, (std::vector<std::string>{"a<stage>"}));
-  EXPECT_TRUE(b->isRemoved());
+  // b itself was freed at the end of that tick.
   EXPECT_EQ(w.rt().registry().count(&w.rt().frameTick(), EventKind::EnterFrame), 0);
   EXPECT_EQ(w.at("b"), nullptr);
 }

@@ -1,0 +1,170 @@
+// Frame cost of a busy screen (tick plus a full software render at 640 × 1138) against a bare
+// frame of the same size (clear and present only), heap allocations per steady frame, and the
+// content load. Run: build/default/bench/pelmora_bench
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <set>
+
+#include "frame/Register.h"
+#include "frame/StageController.h"
+#include "platform/Clocks.h"
+#include "platform/ConfigDevice.h"
+#include "platform/Content.h"
+#include "platform/Logs.h"
+#include "platform/RecordingSound.h"
+#include "platform/Runtime.h"
+#include "platform/SaveRecord.h"
+#include "platform/SdlCanvas.h"
+#include "platform/Settings.h"
+#include "platform/ShareStandIn.h"
+#include "platform/SimulatedAds.h"
+#include "platform/SoftwareTarget.h"
+#include "platform/SystemBrowser.h"
+#include "platform/TtfMeasurer.h"
+#include "platform/WebViewStandIn.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// Counting allocations needs a replaced global operator new; free() matches its malloc().
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace pel {
+namespace {
+
+const std::string kContent = std::string(PELMORA_SOURCE_DIR) + "/content";
+
+struct Game {
+  StderrLog log;
+  ClipFactory factory;
+  std::unique_ptr<TtfMeasurer> measurer;
+  std::optional<Content> content;
+  std::optional<Settings> settings;
+  std::unique_ptr<Runtime> rt;
+  Services sv;
+  std::unique_ptr<SaveStore> saves;
+  std::unique_ptr<ConfigDevice> device;
+  std::unique_ptr<SimulatedAds> ads;
+  std::unique_ptr<RecordingSound> sound;
+  std::unique_ptr<ShareStandIn> share;
+  std::unique_ptr<SystemBrowser> browser;
+  std::unique_ptr<WebViewStandIn> web;
+  std::unique_ptr<FrameClock> clock;
+
+  Game() {
+    registerGame(factory);
+    std::string err;
+    measurer = std::make_unique<TtfMeasurer>(findFont("ipag.ttf"));
+    content = loadContent(kContent, factory, measurer.get(), err);
+    settings = Settings::load(kContent + "/settings.json", err);
+    if (!content || !settings) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      std::exit(1);
+    }
+    rt = std::make_unique<Runtime>(*content, factory, sv);
+    auto dir = std::filesystem::temp_directory_path() / "pelmora-bench";
+    std::filesystem::remove_all(dir);
+    saves = std::make_unique<SaveStore>(dir.string(), &log);
+    device = std::make_unique<ConfigDevice>(*settings);
+    device->setScreenSize(640, 1138);
+    ads = std::make_unique<SimulatedAds>(*rt, *settings, &log);
+    ads->setScreenSize(640, 1138);
+    sound = std::make_unique<RecordingSound>(*rt, &log, std::set<std::string>{});
+    share = std::make_unique<ShareStandIn>(*rt);
+    browser = std::make_unique<SystemBrowser>(&log, false);
+    web = std::make_unique<WebViewStandIn>(*rt, *settings, &log);
+    clock = std::make_unique<FrameClock>(30);
+    sv = Services{sound.get(), saves.get(), ads.get(), device.get(), nullptr, share.get(),
+                  browser.get(), web.get(), clock.get(), &*settings, &log, {}, {}};
+    sv.frameClients = {sound.get(), ads.get(), web.get(), clock.get()};
+    sv.overlays = {web.get(), ads.get(), share.get()};
+    saves->open(device->applicationId()).setBool("ft", true);
+    rt->start();
+  }
+  ~Game() { rt.reset(); }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) rt->tick();
+  }
+};
+
+// Stage 3 in play with both items held: two per-frame hit tests, the bar, the scene, the banner.
+void BusyFrame(benchmark::State& state) {
+  Game g;
+  g.ticks(12);
+  g.rt->root()->gotoAndStop("st3");
+  g.ticks(40);
+  auto* ctl = dynamic_cast<StageController*>(g.rt->root()->find("game"));
+  for (const char* p : {"bg.cm", "bg.bm"}) {
+    Clip* pick = ctl->find(p);
+    Rect b = pick->bounds();
+    g.rt->postInput({RawInput::Type::Down, 0, b.centerX(), b.centerY()});
+    g.rt->postInput({RawInput::Type::Up, 0, b.centerX(), b.centerY()});
+    g.ticks(2);
+    Rect c = ctl->find("itWin.closeBtn")->bounds();
+    g.rt->postInput({RawInput::Type::Down, 0, c.centerX(), c.centerY()});
+    g.rt->postInput({RawInput::Type::Up, 0, c.centerX(), c.centerY()});
+    g.ticks(2);
+  }
+  auto target = SoftwareTarget::make(640, 1138);
+  SdlCanvas canvas(target->renderer, kContent, findFont("ipag.ttf"));
+  canvas.setSize(640, 1138);
+  auto frame = [&] {
+    g.rt->tick();
+    SDL_SetRenderDrawColor(target->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(target->renderer);
+    g.rt->render(canvas);
+    SDL_RenderPresent(target->renderer);
+  };
+  for (int i = 0; i < 60; ++i) frame();  // every texture made, every list at its size
+  long before = allocations.load();
+  long frames = 0;
+  for (auto _ : state) {
+    frame();
+    ++frames;
+  }
+  state.counters["items"] = static_cast<double>(ctl->itemCount());
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BusyFrame)->Unit(benchmark::kMicrosecond);
+
+void BareFrame(benchmark::State& state) {
+  auto target = SoftwareTarget::make(640, 1138);
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(target->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(target->renderer);
+    SDL_RenderPresent(target->renderer);
+  }
+}
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond);
+
+void ContentLoad(benchmark::State& state) {
+  ClipFactory f;
+  registerGame(f);
+  TtfMeasurer m(findFont("ipag.ttf"));
+  for (auto _ : state) {
+    std::string err;
+    auto c = loadContent(kContent, f, &m, err);
+    benchmark::DoNotOptimize(c);
+  }
+}
+BENCHMARK(ContentLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pel
+
+BENCHMARK_MAIN();

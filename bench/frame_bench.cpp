@@ -142,6 +142,16 @@ void BusyFrame(benchmark::State& state) {
 }
 BENCHMARK(BusyFrame)->Unit(benchmark::kMicrosecond);
 
+// The same screen without rendering: what the game itself costs per frame.
+void BusyTick(benchmark::State& state) {
+  Game g;
+  g.ticks(12);
+  g.rt->root()->gotoAndStop("st3");
+  g.ticks(60);
+  for (auto _ : state) g.rt->tick();
+}
+BENCHMARK(BusyTick)->Unit(benchmark::kMicrosecond);
+
 void BareFrame(benchmark::State& state) {
   auto target = SoftwareTarget::make(640, 1138);
   for (auto _ : state) {

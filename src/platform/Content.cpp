@@ -481,7 +481,9 @@ class Loader {
       if (g.fill.empty() && g.stroke.empty()) g.fill = "#00000000";  // an invisible hit area
     } else {
       g.kind = Graphic::Kind::Text;
-      g.text = str(j, "text", "", where);
+      // A text made only of a family's number (a stage button's "7") arrives as a number.
+      g.text = j["text"].is_number_integer() ? std::to_string(j["text"].get<int>())
+                                             : str(j, "text", "", where);
       g.size = num(j, "size", 24, where);
       g.color = color(j, "color", where);
       if (g.color.empty()) g.color = content_.palette.count("ink") ? content_.palette["ink"] : "#000000";

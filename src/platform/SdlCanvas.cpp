@@ -150,6 +150,34 @@ SDL_Texture* SdlCanvas::upload(SDL_Surface* surface) {
 
 void SdlCanvas::drawGraphic(const Graphic& g, const Affine& m, double alpha) {
   if (!(alpha > 0) || !(g.w > 0) || !(g.h > 0)) return;
+  if (g.kind == Graphic::Kind::Rect && g.radius == 0 && alpha >= 1 && m.b == 0 && m.c == 0 &&
+      m.a > 0 && m.d > 0) {
+    // A plain opaque rectangle (backgrounds, floors), with or without an outline: filled
+    // directly, no texture. The outline lies inside the box, as in the textured shapes.
+    Rgba fill = parseColor(g.fill, 0);
+    Rgba line = g.stroke.empty() ? 0xff : parseColor(g.stroke, 0);
+    if ((fill & 0xff) == 0xff && (line & 0xff) == 0xff) {
+      auto fillRectF = [this](Rgba c, float x, float y, float w, float h) {
+        SDL_FRect r{x, y, w, h};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(c >> 24), static_cast<Uint8>(c >> 16),
+                               static_cast<Uint8>(c >> 8), 255);
+        SDL_RenderFillRectF(renderer_, &r);
+      };
+      float x = static_cast<float>(m.tx), y = static_cast<float>(m.ty);
+      float w = static_cast<float>(m.a * g.w), h = static_cast<float>(m.d * g.h);
+      float lx = static_cast<float>(m.a * g.line), ly = static_cast<float>(m.d * g.line);
+      if (!g.stroke.empty() && g.line > 0 && 2 * lx < w && 2 * ly < h) {
+        fillRectF(line, x, y, w, h);
+        fillRectF(fill, x + lx, y + ly, w - 2 * lx, h - 2 * ly);
+      } else if (!g.stroke.empty() && g.line > 0) {
+        fillRectF(line, x, y, w, h);
+      } else {
+        fillRectF(fill, x, y, w, h);
+      }
+      return;
+    }
+  }
   double scale = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
   if (!(scale > 0) || !std::isfinite(scale)) return;
   SpriteKey key{&g, scaleStep(scale)};
@@ -168,6 +196,15 @@ void SdlCanvas::drawGraphic(const Graphic& g, const Affine& m, double alpha) {
 
   auto a = static_cast<std::uint8_t>(std::lround(std::min(alpha, 1.0) * 255));
   if (a == 0) return;
+  if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+    // Neither rotated nor mirrored: a plain copy, much cheaper than a textured quad in software.
+    SDL_FRect dst{static_cast<float>(m.a * s.x0 + m.tx), static_cast<float>(m.d * s.y0 + m.ty),
+                  static_cast<float>(m.a * (s.x1 - s.x0)), static_cast<float>(m.d * (s.y1 - s.y0))};
+    SDL_SetTextureAlphaMod(s.texture, a);
+    SDL_RenderCopyF(renderer_, s.texture, nullptr, &dst);
+    return;
+  }
+  SDL_SetTextureAlphaMod(s.texture, 255);
   const float corners[4][2] = {{s.x0, s.y0}, {s.x1, s.y0}, {s.x1, s.y1}, {s.x0, s.y1}};
   const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   SDL_Vertex v[4];

@@ -12,7 +12,9 @@ void AlbumDetailClose::frame1() {
   on(child("closeBtn"), EventKind::Click, &AlbumDetailClose::closeBtnClick);
 }
 
-void AlbumDetailClose::closeBtnClick() { reSet(); }
+void AlbumDetailClose::closeBtnClick() {
+  reSet();
+}
 
 void AlbumDetailClose::reSet() {
   off(child("closeBtn"), EventKind::Click, &AlbumDetailClose::closeBtnClick);

@@ -7,7 +7,9 @@
 
 namespace pel {
 
-AlbumScreen::AlbumScreen(const ClipInit& init) : Clip(init) { script(1, &AlbumScreen::frame1); }
+AlbumScreen::AlbumScreen(const ClipInit& init) : Clip(init) {
+  script(1, &AlbumScreen::frame1);
+}
 
 void AlbumScreen::frame1() {
   stop();
@@ -64,13 +66,19 @@ void AlbumScreen::previousPage() {
   }
 }
 
-void AlbumScreen::rightBtnClick() { nextPage(); }
+void AlbumScreen::rightBtnClick() {
+  nextPage();
+}
 
-void AlbumScreen::leftBtnClick() { previousPage(); }
+void AlbumScreen::leftBtnClick() {
+  previousPage();
+}
 
 void AlbumScreen::onSwipe(const Event& ev) {
-  if (ev.offsetX < 0) nextPage();
-  else if (ev.offsetX > 0) previousPage();
+  if (ev.offsetX < 0)
+    nextPage();
+  else if (ev.offsetX > 0)
+    previousPage();
 }
 
 void AlbumScreen::Reset() {
@@ -84,7 +92,8 @@ void AlbumScreen::Reset() {
 bool AlbumScreen::field(std::string_view name, std::string& out) const {
   if (name == "p") return reportField(out, p);
   if (name == "easing")
-    return reportField(out, hasListener(&rt().frameTick(), EventKind::EnterFrame, &AlbumScreen::eMove));
+    return reportField(out,
+                       hasListener(&rt().frameTick(), EventKind::EnterFrame, &AlbumScreen::eMove));
   return false;
 }
 

@@ -17,7 +17,9 @@ void EndingMark::frame1() {
   if (flag) gotoAndStop(2);
 }
 
-void EndingMark::frame2() { stop(); }
+void EndingMark::frame2() {
+  stop();
+}
 
 bool EndingMark::field(std::string_view name, std::string& out) const {
   if (name == "flag") return reportField(out, flag);

@@ -2,7 +2,9 @@
 
 namespace pel {
 
-HomeScreen::HomeScreen(const ClipInit& init) : Clip(init) { script(1, &HomeScreen::frame1); }
+HomeScreen::HomeScreen(const ClipInit& init) : Clip(init) {
+  script(1, &HomeScreen::frame1);
+}
 
 void HomeScreen::frame1() {
   stop();
@@ -14,6 +16,8 @@ void HomeScreen::stBtnClick() {
   root()->gotoAndStop("select");
 }
 
-void HomeScreen::reSet() { off(child("stBtn"), EventKind::Click, &HomeScreen::stBtnClick); }
+void HomeScreen::reSet() {
+  off(child("stBtn"), EventKind::Click, &HomeScreen::stBtnClick);
+}
 
 }  // namespace pel

@@ -18,7 +18,6 @@ class LinkButton : public PressButton {
   // Opens this link's page.
   void seni();
 
-
  private:
   // The "off" frame arms this press handler in place of the plain look's.
   void offFrame();

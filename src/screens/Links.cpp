@@ -58,19 +58,25 @@ bool isIosManufacturer(std::string_view manufacturer) {
   return manufacturer.find("iOS") != std::string_view::npos;
 }
 
-bool isIosDevice(const Clip& c) { return isIosManufacturer(services(c).device->manufacturer()); }
+bool isIosDevice(const Clip& c) {
+  return isIosManufacturer(services(c).device->manufacturer());
+}
 
 std::string linkAddress(const Settings& s, LinkMember member, bool ios) {
   switch (member) {
     case LinkMember::Privacy:
-      return s.web.makerHost + (ios ? "/apple/privacy-policy.html" : "/android/privacy-policy.html");
+      return s.web.makerHost +
+             (ios ? "/apple/privacy-policy.html" : "/android/privacy-policy.html");
     case LinkMember::SiblingA:
-      return ios ? iosApp(s, s.store.siblingA.iosId) : androidApp(s, s.store.siblingA.androidPackage);
+      return ios ? iosApp(s, s.store.siblingA.iosId)
+                 : androidApp(s, s.store.siblingA.androidPackage);
     case LinkMember::SiblingB:
-      return ios ? iosApp(s, s.store.siblingB.iosId) : androidApp(s, s.store.siblingB.androidPackage);
+      return ios ? iosApp(s, s.store.siblingB.iosId)
+                 : androidApp(s, s.store.siblingB.androidPackage);
     case LinkMember::MoreApps:
       return ios ? iosDeveloper(s)
-                 : s.store.androidStore + "/store/apps/developer?id=" + queryValue(s.store.developerName);
+                 : s.store.androidStore +
+                       "/store/apps/developer?id=" + queryValue(s.store.developerName);
     case LinkMember::Review:
       return ios ? iosDeveloper(s) : androidApp(s, s.store.appPackage);
   }

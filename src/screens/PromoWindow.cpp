@@ -45,7 +45,9 @@ void PromoWindow::update9(const Event& ev) {
   services(*this).browser->open(ev.url, "");
 }
 
-void PromoWindow::onError9() { disposeView(); }
+void PromoWindow::onError9() {
+  disposeView();
+}
 
 void PromoWindow::Click_cmw() {
   Clip* btn = child("cmwind_btn");

@@ -12,7 +12,6 @@ class ShareButton : public PressButton {
 
   void twdd();
 
-
  private:
   // The "off" frame arms this press handler in place of the plain look's.
   void offFrame();

@@ -56,7 +56,9 @@ void StageButton::stClick() {
   root()->gotoAndStop("st" + std::to_string(n_));
 }
 
-void StageButton::ClickSound() { playSound(*this, "ClickSE"); }
+void StageButton::ClickSound() {
+  playSound(*this, "ClickSE");
+}
 
 bool StageButton::field(std::string_view name, std::string& out) const {
   if (name == "stc") return reportField(out, stc);

@@ -15,9 +15,13 @@ void StageSelectScreen::frame2() {
   on(child("album"), EventKind::Click, &StageSelectScreen::albumClick);
 }
 
-void StageSelectScreen::homeClick() { parentObject->gotoAndStop("home"); }
+void StageSelectScreen::homeClick() {
+  parentObject->gotoAndStop("home");
+}
 
-void StageSelectScreen::albumClick() { parentObject->gotoAndStop("album"); }
+void StageSelectScreen::albumClick() {
+  parentObject->gotoAndStop("album");
+}
 
 void StageSelectScreen::btReset() {
   for (int n = 1; n <= kStages; ++n)

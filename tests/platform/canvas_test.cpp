@@ -145,8 +145,9 @@ TEST_F(CanvasTest, DrawsRectRotatedPictureAndJapaneseTextWhereTheyBelong) {
   EXPECT_GT(ink(10, 130, 10 + int(hello.w), 130 + int(hello.h)), 200);
   EXPECT_EQ(ink(0, 100, 200, 128) + ink(140, 128, 200, 200) + ink(0, 160, 200, 200), 0);
 
+  // The plain opaque rect is filled directly; the picture and the text are textures.
   std::size_t made = canvas->textureCount();
-  EXPECT_EQ(made, 3u);
+  EXPECT_EQ(made, 2u);
   frame();
   EXPECT_EQ(canvas->textureCount(), made);
   EXPECT_TRUE(isColor(140, 60, 0, 0, 255));
@@ -192,6 +193,7 @@ TEST_F(CanvasTest, AlphaScalesAndRotationAreApplied) {
 
 TEST_F(CanvasTest, ScaleStepsDecideWhenATextureIsMadeAgain) {
   Graphic red = rect(20, 20, "#ff0000");
+  red.radius = 2;  // a rounded rect is a texture (a plain one is filled directly)
   auto drawAt = [&](double s) { canvas->drawGraphic(red, Affine::of(0, 0, s, s, 0), 1); };
   drawAt(1.1);
   std::size_t made = canvas->textureCount();

@@ -9,25 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <set>
 
+#include "app/Launch.h"
 #include "frame/Register.h"
 #include "frame/StageController.h"
-#include "platform/Clocks.h"
-#include "platform/ConfigDevice.h"
 #include "platform/Content.h"
 #include "platform/Logs.h"
-#include "platform/RecordingSound.h"
-#include "platform/Runtime.h"
-#include "platform/SaveRecord.h"
 #include "platform/SdlCanvas.h"
 #include "platform/Settings.h"
-#include "platform/ShareStandIn.h"
-#include "platform/SimulatedAds.h"
 #include "platform/SoftwareTarget.h"
-#include "platform/SystemBrowser.h"
 #include "platform/TtfMeasurer.h"
-#include "platform/WebViewStandIn.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -40,8 +31,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace pel {
 namespace {
@@ -54,16 +49,8 @@ struct Game {
   std::unique_ptr<TtfMeasurer> measurer;
   std::optional<Content> content;
   std::optional<Settings> settings;
-  std::unique_ptr<Runtime> rt;
-  Services sv;
-  std::unique_ptr<SaveStore> saves;
-  std::unique_ptr<ConfigDevice> device;
-  std::unique_ptr<SimulatedAds> ads;
-  std::unique_ptr<RecordingSound> sound;
-  std::unique_ptr<ShareStandIn> share;
-  std::unique_ptr<SystemBrowser> browser;
-  std::unique_ptr<WebViewStandIn> web;
-  std::unique_ptr<FrameClock> clock;
+  std::unique_ptr<Launch> launch;
+  Runtime* rt = nullptr;
 
   Game() {
     registerGame(factory);
@@ -75,27 +62,13 @@ struct Game {
       std::fprintf(stderr, "%s\n", err.c_str());
       std::exit(1);
     }
-    rt = std::make_unique<Runtime>(*content, factory, sv);
     auto dir = std::filesystem::temp_directory_path() / "pelmora-bench";
     std::filesystem::remove_all(dir);
-    saves = std::make_unique<SaveStore>(dir.string(), &log);
-    device = std::make_unique<ConfigDevice>(*settings);
-    device->setScreenSize(640, 1138);
-    ads = std::make_unique<SimulatedAds>(*rt, *settings, &log);
-    ads->setScreenSize(640, 1138);
-    sound = std::make_unique<RecordingSound>(*rt, &log, std::set<std::string>{});
-    share = std::make_unique<ShareStandIn>(*rt);
-    browser = std::make_unique<SystemBrowser>(&log, false);
-    web = std::make_unique<WebViewStandIn>(*rt, *settings, &log);
-    clock = std::make_unique<FrameClock>(30);
-    sv = Services{sound.get(), saves.get(), ads.get(), device.get(), nullptr, share.get(),
-                  browser.get(), web.get(), clock.get(), &*settings, &log, {}, {}};
-    sv.frameClients = {sound.get(), ads.get(), web.get(), clock.get()};
-    sv.overlays = {web.get(), ads.get(), share.get()};
-    saves->open(device->applicationId()).setBool("ft", true);
-    rt->start();
+    LaunchOptions lo;
+    lo.saveDir = dir.string();
+    launch = Launch::make(*content, factory, *settings, log, lo);
+    rt = launch->rt.get();
   }
-  ~Game() { rt.reset(); }
   void ticks(int n) {
     for (int i = 0; i < n; ++i) rt->tick();
   }

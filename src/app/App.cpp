@@ -13,24 +13,16 @@
 #include <set>
 #include <string>
 
+#include "app/Launch.h"
 #include "frame/InventoryHolder.h"
 #include "frame/Register.h"
-#include "platform/Clocks.h"
-#include "platform/ConfigDevice.h"
 #include "platform/Content.h"
 #include "platform/Logs.h"
-#include "platform/RecordingSound.h"
 #include "platform/Runtime.h"
-#include "platform/SaveRecord.h"
 #include "platform/SdlCanvas.h"
-#include "platform/SdlSound.h"
 #include "platform/Settings.h"
-#include "platform/ShareStandIn.h"
-#include "platform/SimulatedAds.h"
 #include "platform/SoftwareTarget.h"
-#include "platform/SystemBrowser.h"
 #include "platform/TtfMeasurer.h"
-#include "platform/WebViewStandIn.h"
 #include "platform/driver/ScriptDriver.h"
 
 #ifndef PELMORA_CONTENT_DIR
@@ -89,17 +81,28 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
       return true;
     };
     bool ok = true;
-    if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--headless") o.headless = true;
-    else if (a == "--check-content") o.checkContent = true;
-    else if (a == "--script") ok = value(o.script);
-    else if (a == "--save-dir") ok = value(o.saveDir);
-    else if (a == "--settings") ok = value(o.settingsFile);
-    else if (a == "--device") ok = value(o.device);
-    else if (a == "--manufacturer") ok = value(o.manufacturer);
-    else if (a == "--content") ok = value(o.contentDir);
-    else if (a == "--fps") ok = intValue(o.fps, 1, 240);
-    else if (a == "--frames") ok = intValue(o.frames, 0, 100000000);
+    if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--headless")
+      o.headless = true;
+    else if (a == "--check-content")
+      o.checkContent = true;
+    else if (a == "--script")
+      ok = value(o.script);
+    else if (a == "--save-dir")
+      ok = value(o.saveDir);
+    else if (a == "--settings")
+      ok = value(o.settingsFile);
+    else if (a == "--device")
+      ok = value(o.device);
+    else if (a == "--manufacturer")
+      ok = value(o.manufacturer);
+    else if (a == "--content")
+      ok = value(o.contentDir);
+    else if (a == "--fps")
+      ok = intValue(o.fps, 1, 240);
+    else if (a == "--frames")
+      ok = intValue(o.frames, 0, 100000000);
     else {
       err = "unknown option " + a + " (see --help)";
       return false;
@@ -123,84 +126,36 @@ std::string defaultContentDir(const char* argv0) {
 }
 
 std::string defaultSaveDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "pelmora").string();
-  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/pelmora").string();
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    return (fs::path(x) / "pelmora").string();
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return (fs::path(h) / ".local/share/pelmora").string();
   return "pelmora-data";
 }
 
-Os osOf(const std::string& s) { return s == "ios" ? Os::Ios : s == "other" ? Os::Other : Os::Android; }
-
-// One launch of the game: the runtime and every service, made afresh for a restart.
-struct Launch {
-  std::unique_ptr<Runtime> rt;  // destroyed last: services may still tell it about themselves
-  Services sv;
-  std::unique_ptr<SaveStore> saves;
-  std::unique_ptr<ConfigDevice> device;
-  std::unique_ptr<SimulatedAds> ads;
-  std::unique_ptr<RecordingSound> recSound;
-  std::unique_ptr<SdlSound> sdlSound;
-  std::unique_ptr<ShareStandIn> share;
-  std::unique_ptr<SystemBrowser> browser;
-  std::unique_ptr<WebViewStandIn> web;
-  std::unique_ptr<FrameClock> frameClock;
-  std::unique_ptr<SystemClock> systemClock;
-
-  ~Launch() {
-    // Clips go first, then the services they listened to.
-    rt.reset();
-  }
-};
+Os osOf(const std::string& s) {
+  return s == "ios" ? Os::Ios : s == "other" ? Os::Other : Os::Android;
+}
 
 class App {
  public:
   App(Options o, Settings s, Content c, ClipFactory f)
-      : opt_(std::move(o)), settings_(std::move(s)), content_(std::move(c)), factory_(std::move(f)) {}
+      : opt_(std::move(o)),
+        settings_(std::move(s)),
+        content_(std::move(c)),
+        factory_(std::move(f)) {}
 
   std::unique_ptr<Launch> launch(bool desktop) {
-    auto L = std::make_unique<Launch>();
-    L->rt = std::make_unique<Runtime>(content_, factory_, L->sv);
-    Runtime& rt = *L->rt;
-    L->saves = std::make_unique<SaveStore>(opt_.saveDir, &log_);
-    L->device = std::make_unique<ConfigDevice>(settings_);
-    if (!opt_.device.empty()) L->device->setOs(osOf(opt_.device));
-    if (!opt_.manufacturer.empty()) L->device->setManufacturer(opt_.manufacturer);
-    L->device->setScreenSize(screenW_, screenH_);
-    L->ads = std::make_unique<SimulatedAds>(rt, settings_, &log_);
-    L->ads->setScreenSize(screenW_, screenH_);
-    L->share = std::make_unique<ShareStandIn>(rt);
-    L->browser = std::make_unique<SystemBrowser>(&log_, desktop);
-    L->web = std::make_unique<WebViewStandIn>(rt, settings_, &log_);
-    std::set<std::string> effects;
-    for (auto& [name, file] : content_.sounds) effects.insert(name);
-    Services& sv = L->sv;
-    if (desktop) {
-      L->sdlSound = std::make_unique<SdlSound>(rt, &log_, content_.dir);
-      sv.sound = L->sdlSound.get();
-      sv.frameClients.push_back(L->sdlSound.get());
-      L->systemClock = std::make_unique<SystemClock>();
-      sv.clock = L->systemClock.get();
-    } else {
-      L->recSound = std::make_unique<RecordingSound>(rt, &log_, effects);
-      sv.sound = L->recSound.get();
-      sv.frameClients.push_back(L->recSound.get());
-      L->frameClock = std::make_unique<FrameClock>(fps());
-      if (clockMs_) L->frameClock->advance(clockMs_);
-      sv.clock = L->frameClock.get();
-      sv.frameClients.push_back(L->frameClock.get());
-    }
-    sv.saves = L->saves.get();
-    sv.ads = L->ads.get();
-    sv.device = L->device.get();
-    sv.shareProvider = L->share.get();
-    sv.browser = L->browser.get();
-    sv.web = L->web.get();
-    sv.settings = &settings_;
-    sv.log = &log_;
-    sv.frameClients.push_back(L->ads.get());
-    sv.frameClients.push_back(L->web.get());
-    sv.overlays = {L->web.get(), L->ads.get(), L->share.get()};
-    rt.start();
-    return L;
+    LaunchOptions lo;
+    lo.desktop = desktop;
+    lo.saveDir = opt_.saveDir;
+    if (!opt_.device.empty()) lo.os = osOf(opt_.device);
+    lo.manufacturer = opt_.manufacturer;
+    lo.screenW = screenW_;
+    lo.screenH = screenH_;
+    lo.fps = fps();
+    lo.clockOffsetMs = clockMs_;
+    return Launch::make(content_, factory_, settings_, log_, lo);
   }
 
   int fps() const { return opt_.fps ? opt_.fps : settings_.fps; }
@@ -233,7 +188,8 @@ class App {
     };
     s.shot = [&](const std::string& png, std::string& error) { return shot(*L, png, error); };
     s.itemCount = [&] {
-      auto* h = L->rt->root() ? dynamic_cast<InventoryHolder*>(L->rt->root()->find("game")) : nullptr;
+      auto* h =
+          L->rt->root() ? dynamic_cast<InventoryHolder*>(L->rt->root()->find("game")) : nullptr;
       return h ? h->itemCount() : 0;
     };
     s.itemAt = [&](int i) -> Clip* {
@@ -270,13 +226,14 @@ class App {
     int winH = 900;
     if (SDL_GetDesktopDisplayMode(0, &dm) == 0) winH = std::min(kStageH, dm.h - 120);
     int winW = winH * kStageW / kStageH;
-    SDL_Window* win = SDL_CreateWindow("ペルモラ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
-                                       winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* win = SDL_CreateWindow("ペルモラ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       winW, winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
       std::cerr << "pelmora: cannot open a window (" << SDL_GetError() << "); try --headless\n";
       return 1;
     }
-    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* ren =
+        SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!ren) {
       std::cerr << "pelmora: cannot draw in the window (" << SDL_GetError() << ")\n";
@@ -302,6 +259,7 @@ class App {
       canvas.setStageToScreen(m);
       L->rt->setStageToScreen(m);
       L->ads->setScreenSize(screenW_, screenH_);
+      L->share->setScreenSize(screenW_, screenH_);
       L->device->setScreenSize(screenW_, screenH_);
     };
     applyLayout();
@@ -334,9 +292,11 @@ class App {
           case SDL_FINGERUP: {
             int id;
             auto it = fingers.find(e.tfinger.fingerId);
-            if (it == fingers.end()) id = fingers[e.tfinger.fingerId] = 100 + static_cast<int>(fingers.size());
-            else id = it->second;
-            RawInput::Type t = e.type == SDL_FINGERDOWN   ? RawInput::Type::Down
+            if (it == fingers.end())
+              id = fingers[e.tfinger.fingerId] = 100 + static_cast<int>(fingers.size());
+            else
+              id = it->second;
+            RawInput::Type t = e.type == SDL_FINGERDOWN ? RawInput::Type::Down
                                : e.type == SDL_FINGERUP ? RawInput::Type::Up
                                                         : RawInput::Type::Move;
             L->rt->postInput({t, id, e.tfinger.x * screenW_, e.tfinger.y * screenH_});
@@ -346,8 +306,10 @@ class App {
           case SDL_WINDOWEVENT: {
             auto w = e.window.event;
             bool nowActive = active;
-            if (w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED) nowActive = false;
-            if (w == SDL_WINDOWEVENT_FOCUS_GAINED || w == SDL_WINDOWEVENT_RESTORED) nowActive = true;
+            if (w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED)
+              nowActive = false;
+            if (w == SDL_WINDOWEVENT_FOCUS_GAINED || w == SDL_WINDOWEVENT_RESTORED)
+              nowActive = true;
             if (nowActive != active) {
               active = nowActive;
               Event ev;
@@ -368,8 +330,10 @@ class App {
       SDL_RenderPresent(ren);
       next += frameMs;
       Uint64 now = SDL_GetTicks64();
-      if (next > now) SDL_Delay(static_cast<Uint32>(next - now));
-      else next = now;
+      if (next > now)
+        SDL_Delay(static_cast<Uint32>(next - now));
+      else
+        next = now;
     }
     L.reset();
     SDL_DestroyRenderer(ren);
@@ -413,7 +377,8 @@ int runApp(int argc, char** argv) {
   }
   if (opt.contentDir.empty()) opt.contentDir = defaultContentDir(argv[0]);
   if (opt.saveDir.empty()) opt.saveDir = defaultSaveDir();
-  if (opt.settingsFile.empty()) opt.settingsFile = (fs::path(opt.contentDir) / "settings.json").string();
+  if (opt.settingsFile.empty())
+    opt.settingsFile = (fs::path(opt.contentDir) / "settings.json").string();
 
   if (!opt.headless && !opt.checkContent && !hasDisplay()) {
     std::cerr << "pelmora: no display found; run with --headless to play without a window\n";

@@ -11,19 +11,31 @@
 namespace pel {
 
 // Small conveniences that every game clip uses to reach the platform.
-inline Services& services(const Clip& c) { return c.rt().services(); }
+inline Services& services(const Clip& c) {
+  return c.rt().services();
+}
 inline void playSound(const Clip& c, std::string_view name) {
   if (auto* s = services(c).sound) s->playEffect(name);
 }
-inline Os deviceOs(const Clip& c) { return services(c).device->os(); }
-inline const Settings& settings(const Clip& c) { return *services(c).settings; }
-inline std::string applicationId(const Clip& c) { return services(c).device->applicationId(); }
+inline Os deviceOs(const Clip& c) {
+  return services(c).device->os();
+}
+inline const Settings& settings(const Clip& c) {
+  return *services(c).settings;
+}
+inline std::string applicationId(const Clip& c) {
+  return services(c).device->applicationId();
+}
 // Opens the save record by the application identifier (the same record for every caller).
 inline SaveRecord& openSave(const Clip& c) {
   return services(c).saves->open(services(c).device->applicationId());
 }
-inline void setTouchPointMode(const Clip& c) { c.rt().setInputMode(InputMode::TouchPoint); }
-inline void setGestureMode(const Clip& c) { c.rt().setInputMode(InputMode::Gesture); }
+inline void setTouchPointMode(const Clip& c) {
+  c.rt().setInputMode(InputMode::TouchPoint);
+}
+inline void setGestureMode(const Clip& c) {
+  c.rt().setInputMode(InputMode::Gesture);
+}
 
 // The ad units of the running OS; nullptr on an OS without ads.
 inline const Settings::AdUnits* adUnits(const Clip& c) {

@@ -49,7 +49,9 @@ void MenuPanel::moveStage() {
   }
 }
 
-void MenuPanel::hintBtnClick() { services(*this).ads->rewardedShow(); }
+void MenuPanel::hintBtnClick() {
+  services(*this).ads->rewardedShow();
+}
 
 void MenuPanel::onDeliverReward() {
   if (Clip* hint = root()->child("hint")) hint->gotoAndStop(2);
@@ -57,7 +59,9 @@ void MenuPanel::onDeliverReward() {
   gotoAndStop(1);
 }
 
-void MenuPanel::ClickSound() { playSound(*this, "ClickSE"); }
+void MenuPanel::ClickSound() {
+  playSound(*this, "ClickSE");
+}
 
 void MenuPanel::myuBtnClick() {
   ClickSound();

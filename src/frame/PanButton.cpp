@@ -18,7 +18,9 @@ void PanButton::frame1() {
   on(this, EventKind::TouchEnd, &PanButton::onTouchEnd);
 }
 
-void PanButton::frame2() { stop(); }
+void PanButton::frame2() {
+  stop();
+}
 
 void PanButton::onTouchEnd() {
   Clip* bg = parentObject ? parentObject->child("bg") : nullptr;
@@ -54,7 +56,9 @@ ItemWindow::ItemWindow(const ClipInit& init) : Clip(init) {
   script(2, &ItemWindow::frame2);
 }
 
-void ItemWindow::frame1() { stop(); }
+void ItemWindow::frame1() {
+  stop();
+}
 
 void ItemWindow::frame2() {
   stop();
@@ -64,7 +68,9 @@ void ItemWindow::frame2() {
   on(child("closeBtn"), EventKind::TouchEnd, &ItemWindow::onTouchEnd);
 }
 
-void ItemWindow::reSet() { off(child("closeBtn"), EventKind::TouchEnd, &ItemWindow::onTouchEnd); }
+void ItemWindow::reSet() {
+  off(child("closeBtn"), EventKind::TouchEnd, &ItemWindow::onTouchEnd);
+}
 
 void ItemWindow::onTouchEnd() {
   reSet();

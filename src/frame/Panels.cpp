@@ -17,7 +17,9 @@ EventKind HintPanel::closeKind() const {
   return strParam("closeOn", "click") == "touchEnd" ? EventKind::TouchEnd : EventKind::Click;
 }
 
-void HintPanel::frame1() { stop(); }
+void HintPanel::frame1() {
+  stop();
+}
 
 void HintPanel::frame2() {
   stop();
@@ -120,7 +122,9 @@ FailPanel::FailPanel(const ClipInit& init) : Clip(init) {
   script(30, &FailPanel::frame30);
 }
 
-std::string FailPanel::key() const { return "fcat" + std::to_string(intParam("kind", 1)); }
+std::string FailPanel::key() const {
+  return "fcat" + std::to_string(intParam("kind", 1));
+}
 
 void FailPanel::frame1() {
   if (Clip* bgmc = root()->child("bgmc")) bgmc->gotoAndStop(2);
@@ -129,7 +133,9 @@ void FailPanel::frame1() {
   on(services(*this).ads, EventKind::AdLoaded, &FailPanel::onAdLoaded);
 }
 
-void FailPanel::sePlay() { playSound(*this, "sippaiSE"); }
+void FailPanel::sePlay() {
+  playSound(*this, "sippaiSE");
+}
 
 void FailPanel::frame30() {
   stop();
@@ -162,7 +168,9 @@ void FailPanel::moveStage() {
   }
 }
 
-void FailPanel::hintBtnClick() { services(*this).ads->rewardedShow(); }
+void FailPanel::hintBtnClick() {
+  services(*this).ads->rewardedShow();
+}
 
 void FailPanel::onDeliverReward() {
   if (Clip* hint = root()->child("hint")) hint->gotoAndStop(2);
@@ -206,7 +214,9 @@ EventKind ClearPanel::buttonKind() const {
   return params().value("touchEndButtons", false) ? EventKind::TouchEnd : EventKind::Click;
 }
 
-void ClearPanel::frame1() { stop(); }
+void ClearPanel::frame1() {
+  stop();
+}
 
 void ClearPanel::frame2() {
   stop();
@@ -219,7 +229,8 @@ void ClearPanel::frame2() {
     reb = so.getBool("reb");
     if (!reb) {
       boff();
-      if (Clip* prompt = parentObject ? parentObject->child("reb") : nullptr) prompt->gotoAndStop(2);
+      if (Clip* prompt = parentObject ? parentObject->child("reb") : nullptr)
+        prompt->gotoAndStop(2);
     }
   }
   sePlay();
@@ -230,7 +241,9 @@ void ClearPanel::frame2() {
     if (Clip* me = parentObject->child("meBtn")) me->setVisible(false);
 }
 
-void ClearPanel::sePlay() { playSound(*this, "seicouSE"); }
+void ClearPanel::sePlay() {
+  playSound(*this, "seicouSE");
+}
 
 void ClearPanel::nextBtnClick() {
   root()->gotoAndStop("st" + std::to_string(intParam("stage", 1) + 1));
@@ -275,7 +288,9 @@ ReviewPrompt::ReviewPrompt(const ClipInit& init) : Clip(init) {
   script(2, &ReviewPrompt::frame2);
 }
 
-void ReviewPrompt::frame1() { stop(); }
+void ReviewPrompt::frame1() {
+  stop();
+}
 
 void ReviewPrompt::frame2() {
   stop();
@@ -285,8 +300,12 @@ void ReviewPrompt::frame2() {
   on(child("rebBtn"), EventKind::TouchEnd, &ReviewPrompt::rebBtnClick);
 }
 
-void ReviewPrompt::closeBtnClick() { reSet(); }
-void ReviewPrompt::rebBtnClick() { reSet(); }
+void ReviewPrompt::closeBtnClick() {
+  reSet();
+}
+void ReviewPrompt::rebBtnClick() {
+  reSet();
+}
 
 void ReviewPrompt::reSet() {
   off(child("rebBtn"), EventKind::TouchEnd, &ReviewPrompt::rebBtnClick);

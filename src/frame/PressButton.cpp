@@ -21,7 +21,9 @@ void PressButton::onFrame() {
   on(this, EventKind::RollOut, &PressButton::MouseRollOutFunc);
 }
 
-void PressButton::ClickSound() { playSound(*this, "ClickSE"); }
+void PressButton::ClickSound() {
+  playSound(*this, "ClickSE");
+}
 
 void PressButton::MouseDownFunc() {
   ClickSound();

@@ -14,7 +14,9 @@ void RootTimeline::frame1() {
   opf = true;
 }
 
-void RootTimeline::stopHere() { stop(); }
+void RootTimeline::stopHere() {
+  stop();
+}
 
 bool RootTimeline::field(std::string_view name, std::string& out) const {
   if (name == "count") return reportField(out, count);

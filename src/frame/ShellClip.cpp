@@ -77,8 +77,12 @@ void ShellClip::moff() {
   off(d, EventKind::Activate, &ShellClip::onActivate);
 }
 
-void ShellClip::onDeactivate() { Pause(); }
-void ShellClip::onActivate() { unPause(); }
+void ShellClip::onDeactivate() {
+  Pause();
+}
+void ShellClip::onActivate() {
+  unPause();
+}
 
 void ShellClip::Pause() {
   if (!bgm_channel) return;

@@ -12,7 +12,9 @@ StageController::StageController(const ClipInit& init) : Clip(init) {
   script(2, &StageController::frame2);
 }
 
-void StageController::frame1() { stop(); }
+void StageController::frame1() {
+  stop();
+}
 
 void StageController::frame2() {
   stop();
@@ -57,7 +59,9 @@ void StageController::itReset() {
   for (std::size_t k = 0; k < m && !itemMcList.empty(); ++k) itemMcList.front()->Endm2();
 }
 
-void StageController::addItem(DraggableItem* item) { itemMcList.push_back(item); }
+void StageController::addItem(DraggableItem* item) {
+  itemMcList.push_back(item);
+}
 
 Clip* StageController::itemAt(int slot) const {
   if (slot < 0 || slot >= itemCount()) return nullptr;

@@ -25,10 +25,13 @@ void DraggableItem::frame1() {
   setTouchPointMode(*this);
   on(this, EventKind::TouchBegin, &DraggableItem::onTouchBegin);
   on(this, EventKind::TouchEnd, &DraggableItem::onTouchEnd);
-  if (kind_ && !kind_->targets.empty()) on(&rt().frameTick(), EventKind::EnterFrame, &DraggableItem::hitMc);
+  if (kind_ && !kind_->targets.empty())
+    on(&rt().frameTick(), EventKind::EnterFrame, &DraggableItem::hitMc);
 }
 
-void DraggableItem::onTouchBegin(const Event& ev) { startTouchDrag(ev.touchId); }
+void DraggableItem::onTouchBegin(const Event& ev) {
+  startTouchDrag(ev.touchId);
+}
 
 void DraggableItem::onTouchEnd(const Event& ev) {
   stopTouchDrag(ev.touchId);

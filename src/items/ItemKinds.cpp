@@ -8,9 +8,15 @@ namespace {
 
 using Op = Step::Op;
 
-Step frame(std::string target, int f) { return Step{Op::Frame, std::move(target), f}; }
-Step set(std::string field, int v = 1) { return Step{Op::Set, std::move(field), v}; }
-Branch always(std::vector<Step> steps) { return Branch{{}, std::move(steps)}; }
+Step frame(std::string target, int f) {
+  return Step{Op::Frame, std::move(target), f};
+}
+Step set(std::string field, int v = 1) {
+  return Step{Op::Set, std::move(field), v};
+}
+Branch always(std::vector<Step> steps) {
+  return Branch{{}, std::move(steps)};
+}
 
 ItemKind kind(std::string name, int picture, std::vector<ItemTarget> targets, bool kept = false,
               std::string testGate = {}) {
@@ -21,8 +27,8 @@ std::vector<ItemKind> makeKinds() {
   std::vector<ItemKind> k;
   // Stage 2: the seat item; the first seat it lies on takes it.
   k.push_back(kind("amc", 1,
-                    {{"dBox.hMc", {}, {always({frame("dBox", 2), set("bflag")})}},
-                     {"dBox2.hMc", {}, {always({frame("dBox2", 2), set("cflag")})}}}));
+                   {{"dBox.hMc", {}, {always({frame("dBox", 2), set("bflag")})}},
+                    {"dBox2.hMc", {}, {always({frame("dBox2", 2), set("cflag")})}}}));
   // Stage 3: bmc is tested only once cmc lies on `kishi` (aflag).
   k.push_back(kind("bmc", 2, {{"kishi.hMc", {}, {always({frame("kishi", 4), set("bflag")})}}},
                    false, "aflag"));

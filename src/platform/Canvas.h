@@ -17,7 +17,7 @@ Rgba parseColor(std::string_view hex, Rgba fallback = 0x000000ff);
 class Canvas {
  public:
   virtual ~Canvas() = default;
-  virtual int width() const = 0;   // screen pixels
+  virtual int width() const = 0;  // screen pixels
   virtual int height() const = 0;
   // Stage units → screen pixels (the stage letterboxed in the screen).
   virtual Affine stageToScreen() const = 0;

@@ -24,7 +24,9 @@ Clip::Clip(const ClipInit& init)
 
 Clip::~Clip() = default;
 
-ListenerRegistry& Clip::registry() const { return rt_->registry(); }
+ListenerRegistry& Clip::registry() const {
+  return rt_->registry();
+}
 
 int Clip::intParam(std::string_view key, int fallback) const {
   auto it = params_.find(key);
@@ -41,7 +43,9 @@ std::string Clip::strParam(std::string_view key, std::string_view fallback) cons
   return it->dump();
 }
 
-Clip* Clip::root() const { return rt_->root(); }
+Clip* Clip::root() const {
+  return rt_->root();
+}
 
 Clip* Clip::ancestor(int n) const {
   const Clip* c = this;
@@ -90,17 +94,29 @@ void Clip::setScript(int frame, HandlerKey key, ScriptThunk thunk) {
 
 // ---- timeline
 
-void Clip::gotoAndStop(int frame) { go(frame, false); }
-void Clip::gotoAndPlay(int frame) { go(frame, true); }
-void Clip::gotoAndStop(std::string_view label) { go(frameOf(label), false); }
-void Clip::gotoAndPlay(std::string_view label) { go(frameOf(label), true); }
-void Clip::stop() { playing_ = false; }
+void Clip::gotoAndStop(int frame) {
+  go(frame, false);
+}
+void Clip::gotoAndPlay(int frame) {
+  go(frame, true);
+}
+void Clip::gotoAndStop(std::string_view label) {
+  go(frameOf(label), false);
+}
+void Clip::gotoAndPlay(std::string_view label) {
+  go(frameOf(label), true);
+}
+void Clip::stop() {
+  playing_ = false;
+}
 void Clip::play() {
   if (!removed_) playing_ = true;
 }
 void Clip::nextFrame() {
-  if (frame_ < def_->frames) go(frame_ + 1, false);
-  else playing_ = false;
+  if (frame_ < def_->frames)
+    go(frame_ + 1, false);
+  else
+    playing_ = false;
 }
 
 void Clip::go(int frame, bool play) {
@@ -182,12 +198,15 @@ Clip* Clip::createFromSpan(const Span& s, std::vector<Clip*>*) {
   return raw;
 }
 
-int Clip::depthKey() const { return span_ ? span_->depth : kCodeDepth + codeSeq_; }
+int Clip::depthKey() const {
+  return span_ ? span_->depth : kCodeDepth + codeSeq_;
+}
 
 void Clip::insertSorted(std::unique_ptr<Clip> c) {
   int key = c->depthKey();
-  auto pos = std::upper_bound(children_.begin(), children_.end(), key,
-                              [](int k, const std::unique_ptr<Clip>& e) { return k < e->depthKey(); });
+  auto pos =
+      std::upper_bound(children_.begin(), children_.end(), key,
+                       [](int k, const std::unique_ptr<Clip>& e) { return k < e->depthKey(); });
   children_.insert(pos, std::move(c));
 }
 
@@ -303,7 +322,9 @@ void Clip::removeChild(Clip* c) {
 
 // ---- geometry
 
-Affine Clip::localMatrix() const { return Affine::of(x_, y_, sx_, sy_, rot_); }
+Affine Clip::localMatrix() const {
+  return Affine::of(x_, y_, sx_, sy_, rot_);
+}
 
 Affine Clip::stageMatrix() const {
   Affine m = localMatrix();
@@ -371,9 +392,15 @@ void Clip::localToStage(double lx, double ly, double& sx, double& sy) const {
   stageMatrix().apply(lx, ly, sx, sy);
 }
 
-void Clip::startTouchDrag(int touchId) { rt_->startDrag(this, touchId); }
-void Clip::stopTouchDrag(int touchId) { rt_->stopDrag(this, touchId); }
+void Clip::startTouchDrag(int touchId) {
+  rt_->startDrag(this, touchId);
+}
+void Clip::stopTouchDrag(int touchId) {
+  rt_->stopDrag(this, touchId);
+}
 
-bool Clip::field(std::string_view, std::string&) const { return false; }
+bool Clip::field(std::string_view, std::string&) const {
+  return false;
+}
 
 }  // namespace pel

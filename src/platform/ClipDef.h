@@ -20,7 +20,7 @@ struct Keyframe {
 // What a graphic span draws. Pictures are files under content/; shapes and texts are inline.
 struct Graphic {
   enum class Kind { Picture, Rect, Ellipse, Text } kind = Kind::Rect;
-  std::string file;  // Picture: path under content/
+  std::string file;     // Picture: path under content/
   double w = 0, h = 0;  // size in the clip's units (for texts: the measured or given box)
   double radius = 0;
   std::string fill, stroke;  // "#rrggbb" or "#rrggbbaa"; empty = none
@@ -39,9 +39,9 @@ struct Span {
   int from = 1, to = 1;
   int depth = 0;  // draw order inside the clip, bottom first
   bool isChild = false;
-  std::string instance;  // child instance name (may be empty)
-  std::string cls;       // child class
-  int graphic = -1;      // index into Content::graphics for graphic spans
+  std::string instance;        // child instance name (may be empty)
+  std::string cls;             // child class
+  int graphic = -1;            // index into Content::graphics for graphic spans
   std::vector<Keyframe> keys;  // first key is at `from`
   bool visible = true;
   nlohmann::json params = nlohmann::json::object();  // given to the child instance

@@ -160,7 +160,8 @@ bool svgSize(const fs::path& p, double& w, double& h) {
 
 class Loader {
  public:
-  Loader(Content& c, const ClipFactory& f, TextMeasurer* m) : content_(c), factory_(f), measure_(m) {}
+  Loader(Content& c, const ClipFactory& f, TextMeasurer* m)
+      : content_(c), factory_(f), measure_(m) {}
 
   void readStyle(const fs::path& p) {
     json j = parse(p);
@@ -318,7 +319,8 @@ class Loader {
     const std::string where = "clip " + name;
     if (!d.is_object()) fail(where, "expected an object");
     if (content_.defs.count(name)) fail(where, "defined twice");
-    static const std::set<std::string> known{"code", "frames", "labels", "params", "layers", "family"};
+    static const std::set<std::string> known{"code",   "frames", "labels",
+                                             "params", "layers", "family"};
     for (auto& [k, v] : d.items())
       if (!known.count(k)) fail(where + ": " + k, "unknown field");
     ClipDef def;
@@ -340,7 +342,8 @@ class Loader {
       }
     }
     if (d.contains("layers")) {
-      if (!d["layers"].is_array()) fail(where + ": layers", "expected an array, bottom layer first");
+      if (!d["layers"].is_array())
+        fail(where + ": layers", "expected an array, bottom layer first");
       int depth = 0;
       for (std::size_t li = 0; li < d["layers"].size(); ++li) {
         const json& layer = d["layers"][li];
@@ -371,10 +374,10 @@ class Loader {
     if (j.contains("instance") && j["instance"].is_string())
       where += " (" + j["instance"].get<std::string>() + ")";
     static const std::set<std::string> known{
-        "frames", "instance", "class", "picture", "rect", "ellipse", "text", "w", "h", "width",
-        "fill", "stroke", "line", "radius", "size", "color", "align", "bold", "x", "y", "scale",
-        "scaleX", "scaleY", "rotation", "alpha", "visible", "touchable", "keys", "ease", "params",
-        "when"};
+        "frames", "instance", "class",     "picture", "rect",  "ellipse", "text",   "w",
+        "h",      "width",    "fill",      "stroke",  "line",  "radius",  "size",   "color",
+        "align",  "bold",     "x",         "y",       "scale", "scaleX",  "scaleY", "rotation",
+        "alpha",  "visible",  "touchable", "keys",    "ease",  "params",  "when"};
     for (auto& [k, v] : j.items())
       if (!known.count(k)) fail(where + "." + k, "unknown field");
     // "when": {"n": [1, 10]} keeps the span only in the members of a family whose n is listed.
@@ -486,7 +489,8 @@ class Loader {
                                              : str(j, "text", "", where);
       g.size = num(j, "size", 24, where);
       g.color = color(j, "color", where);
-      if (g.color.empty()) g.color = content_.palette.count("ink") ? content_.palette["ink"] : "#000000";
+      if (g.color.empty())
+        g.color = content_.palette.count("ink") ? content_.palette["ink"] : "#000000";
       g.align = str(j, "align", "left", where);
       if (g.align != "left" && g.align != "center" && g.align != "right")
         fail(where + ".align", "expected left, center or right");
@@ -518,8 +522,8 @@ std::string findFont(const std::string& fileName) {
   for (const char* dir : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
     std::error_code ec;
     if (!fs::exists(dir, ec)) continue;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (ec) break;
       if (it->path().filename() == fileName) return it->path().string();
     }

@@ -15,8 +15,8 @@ class ClipFactory;
 class TextMeasurer {
  public:
   virtual ~TextMeasurer() = default;
-  virtual void measure(const std::string& text, double size, bool bold, double wrapWidth,
-                       double& w, double& h) = 0;
+  virtual void measure(const std::string& text, double size, bool bold, double wrapWidth, double& w,
+                       double& h) = 0;
 };
 
 // All authored clip classes, graphics and sounds of the game.
@@ -24,7 +24,7 @@ struct Content {
   std::string dir;
   std::map<std::string, ClipDef, std::less<>> defs;
   std::vector<Graphic> graphics;
-  std::map<std::string, std::string, std::less<>> sounds;  // effect name → file under dir
+  std::map<std::string, std::string, std::less<>> sounds;   // effect name → file under dir
   std::map<std::string, std::string, std::less<>> palette;  // style colour name → "#rrggbb"
   std::string font;  // font file name, looked up in the system font folders
   std::string music = "bgm.mp3";

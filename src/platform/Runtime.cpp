@@ -25,8 +25,10 @@ Runtime::~Runtime() {
 }
 
 void Runtime::warn(const std::string& msg) const {
-  if (services_.log) services_.log->warn(msg);
-  else std::cerr << "pelmora: " << msg << "\n";
+  if (services_.log)
+    services_.log->warn(msg);
+  else
+    std::cerr << "pelmora: " << msg << "\n";
 }
 
 void Runtime::start() {
@@ -59,7 +61,9 @@ std::unique_ptr<Clip> Runtime::create(std::string_view cls, std::string_view nam
   return c;
 }
 
-void Runtime::retire(std::unique_ptr<Clip> c) { graveyard_.push_back(std::move(c)); }
+void Runtime::retire(std::unique_ptr<Clip> c) {
+  graveyard_.push_back(std::move(c));
+}
 
 void Runtime::noteRemoved(Clip* c) {
   std::erase_if(drags_, [c](const Drag& d) { return d.clip == c; });
@@ -246,7 +250,8 @@ void Runtime::handleInput(const RawInput& in) {
       const bool primary = id == primaryId_;
       if (primary) movePointer(x, y);
       Clip* target = touchTargetAt(x, y);
-      if (inputMode_ == InputMode::TouchPoint) dispatchTouch(EventKind::TouchBegin, target, id, x, y);
+      if (inputMode_ == InputMode::TouchPoint)
+        dispatchTouch(EventKind::TouchBegin, target, id, x, y);
       if (primary) {
         pressTarget_ = target->removed_ ? nullptr : target;
         swipeTarget_ = pressTarget_;

@@ -154,7 +154,7 @@ struct Services {
   SaveStore* saves = nullptr;
   AdService* ads = nullptr;
   Device* device = nullptr;
-  ShareService* share = nullptr;  // created at start-up where supported
+  ShareService* share = nullptr;          // created at start-up where supported
   ShareService* shareProvider = nullptr;  // what start-up creates `share` from
   Browser* browser = nullptr;
   WebViewService* web = nullptr;

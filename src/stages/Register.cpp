@@ -3,11 +3,11 @@
 #include "items/DraggableItem.h"
 #include "platform/ClipFactory.h"
 #include "roles/Animations.h"
+#include "roles/DropTarget.h"
 #include "roles/Givers.h"
 #include "roles/Outcomes.h"
 #include "roles/StageScene.h"
 #include "roles/Touches.h"
-#include "roles/DropTarget.h"
 #include "stage02/Stage2Scene.h"
 
 namespace pel {

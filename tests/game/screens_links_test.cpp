@@ -10,19 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/Launch.h"
 #include "frame/Register.h"
-#include "platform/Clocks.h"
-#include "platform/ConfigDevice.h"
 #include "platform/Content.h"
 #include "platform/Logs.h"
-#include "platform/RecordingSound.h"
-#include "platform/Runtime.h"
-#include "platform/SaveRecord.h"
 #include "platform/Settings.h"
-#include "platform/ShareStandIn.h"
-#include "platform/SimulatedAds.h"
-#include "platform/SystemBrowser.h"
-#include "platform/WebViewStandIn.h"
 
 namespace pel {
 namespace {
@@ -71,37 +63,17 @@ class Game {
     auto s = Settings::parse(kSettings, "test settings", err);
     EXPECT_TRUE(s) << err;
     if (s) settings_ = *s;
-    rt_ = std::make_unique<Runtime>(gameData().content, gameData().factory, sv_);
-    saves_ = std::make_unique<SaveStore>(dir_.string(), &log_);
-    device_ = std::make_unique<ConfigDevice>(settings_);
-    device_->setOs(os);
-    device_->setManufacturer(manufacturer);
-    device_->setScreenSize(640, 1138);
-    ads_ = std::make_unique<SimulatedAds>(*rt_, settings_, &log_);
-    ads_->setScreenSize(640, 1138);
-    sound_ = std::make_unique<RecordingSound>(*rt_, &log_, std::set<std::string>{});
-    share_ = std::make_unique<ShareStandIn>(*rt_);
-    share_->setScreenSize(640, 1138);
-    browser_ = std::make_unique<SystemBrowser>(&log_, false);
-    web_ = std::make_unique<WebViewStandIn>(*rt_, settings_, &log_);
-    clock_ = std::make_unique<FrameClock>(settings_.fps);
-    sv_.sound = sound_.get();
-    sv_.saves = saves_.get();
-    sv_.ads = ads_.get();
-    sv_.device = device_.get();
-    sv_.shareProvider = share_.get();
-    sv_.browser = browser_.get();
-    sv_.web = web_.get();
-    sv_.clock = clock_.get();
-    sv_.settings = &settings_;
-    sv_.log = &log_;
-    sv_.frameClients = {sound_.get(), clock_.get(), ads_.get(), web_.get()};
-    sv_.overlays = {web_.get(), ads_.get(), share_.get()};
-    rt_->start();
+    LaunchOptions lo;
+    lo.saveDir = dir_.string();
+    lo.os = os;
+    lo.manufacturer = manufacturer;
+    lo.fps = settings_.fps;
+    launch_ = Launch::make(gameData().content, gameData().factory, settings_, log_, lo);
+    rt_ = launch_->rt.get();
     untilLabel("home");
   }
   ~Game() {
-    rt_.reset();
+    launch_.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -142,26 +114,18 @@ class Game {
     return out;
   }
 
-  std::vector<std::string> opened() const { return browser_->opened(); }
-  const RecordingSound& sound() const { return *sound_; }
-  const ShareStandIn& share() const { return *share_; }
-  WebViewStandIn& web() { return *web_; }
-  std::int64_t nowMs() const { return clock_->nowMs(); }
+  std::vector<std::string> opened() const { return launch_->browser->opened(); }
+  const RecordingSound& sound() const { return *launch_->recSound; }
+  const ShareStandIn& share() const { return *launch_->share; }
+  WebViewStandIn& web() { return *launch_->web; }
+  std::int64_t nowMs() const { return launch_->frameClock->nowMs(); }
 
  private:
   fs::path dir_;
   RecordingLog log_;
   Settings settings_;
-  Services sv_;
-  std::unique_ptr<Runtime> rt_;
-  std::unique_ptr<SaveStore> saves_;
-  std::unique_ptr<ConfigDevice> device_;
-  std::unique_ptr<SimulatedAds> ads_;
-  std::unique_ptr<RecordingSound> sound_;
-  std::unique_ptr<ShareStandIn> share_;
-  std::unique_ptr<SystemBrowser> browser_;
-  std::unique_ptr<WebViewStandIn> web_;
-  std::unique_ptr<FrameClock> clock_;
+  std::unique_ptr<Launch> launch_;
+  Runtime* rt_ = nullptr;
 };
 
 struct LinkCase {

@@ -16,7 +16,8 @@ namespace pel::test {
 // A small display tree from inline content, for runtime tests.
 class World {
  public:
-  explicit World(const std::string& clipsJson, ClipFactory factory = {}) : factory_(std::move(factory)) {
+  explicit World(const std::string& clipsJson, ClipFactory factory = {})
+      : factory_(std::move(factory)) {
     static int n = 0;
     dir_ = std::filesystem::temp_directory_path() /
            ("pelmora-world-" + std::to_string(::getpid()) + "-" + std::to_string(++n));

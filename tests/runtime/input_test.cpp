@@ -53,7 +53,9 @@ const char* kClips = R"({"clips": {
   "Box": {"code": "Ear", "layers": [[{"rect": [100, 100]}]]}
 }})";
 
-Ear* ear(World& w, const char* path) { return dynamic_cast<Ear*>(w.at(path)); }
+Ear* ear(World& w, const char* path) {
+  return dynamic_cast<Ear*>(w.at(path));
+}
 
 TEST(Input, TouchesBubbleToEveryAncestorAndTheStage) {
   heard.clear();
@@ -71,8 +73,8 @@ TEST(Input, TouchesBubbleToEveryAncestorAndTheStage) {
 TEST(Input, HitTestingFollowsVisibilityNotAlpha) {
   World w(kClips, factory());
   EXPECT_EQ(w.rt().touchTargetAt(15, 15), w.at("a.btn"));
-  EXPECT_EQ(w.rt().touchTargetAt(50, 50), w.at("a"));      // the shell above it takes nothing
-  EXPECT_EQ(w.rt().touchTargetAt(250, 50), w.at("b"));     // the invisible ghost takes nothing
+  EXPECT_EQ(w.rt().touchTargetAt(50, 50), w.at("a"));       // the shell above it takes nothing
+  EXPECT_EQ(w.rt().touchTargetAt(250, 50), w.at("b"));      // the invisible ghost takes nothing
   EXPECT_EQ(w.rt().touchTargetAt(450, 50), w.at("faint"));  // alpha 0 is still hit
   w.at("a")->setVisible(false);
   EXPECT_EQ(w.rt().touchTargetAt(15, 15), &w.rt().stage());
@@ -90,7 +92,7 @@ TEST(Input, ListenersAreFixedWhenADispatchStarts) {
   w.tap(50, 50);  // now the late one hears
   EXPECT_EQ(heard, (std::vector<std::string>{"a<a>", "a:late<a>"}));
   a->off(a, EventKind::TouchEnd, &Ear::late);
-  a->off(a, EventKind::TouchEnd, &Ear::late);  // removing an absent one does nothing
+  a->off(a, EventKind::TouchEnd, &Ear::late);                // removing an absent one does nothing
   a->off(w.at("nothing"), EventKind::TouchEnd, &Ear::late);  // nor does a null target
 }
 

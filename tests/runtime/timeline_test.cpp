@@ -75,7 +75,8 @@ TEST(Timeline, GotoIsSynchronousAndRunsScriptsInnermostFirst) {
   EXPECT_EQ(journal, (std::vector<std::string>{"scene:1", "root:2"}));
   journal.clear();
   w.tick();  // the scene enters frame 2: slot and other exist before any script runs
-  EXPECT_EQ(journal, (std::vector<std::string>{"inner:1", "slot:1", "other:1", "scene:2", "slot:3"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"inner:1", "slot:1", "other:1", "scene:2", "slot:3"}));
   EXPECT_EQ(w.at("scene.slot")->currentFrame(), 3);
   EXPECT_EQ(w.at("scene.slot.inner"), nullptr);  // frame 3 of the slot does not hold it
 }

@@ -59,7 +59,8 @@ bool isNumber(const std::string& s) {
 }
 
 double number(const std::string& s, const std::string& what) {
-  if (!isNumber(s)) throw std::runtime_error("expected a number for " + what + ", got \"" + s + "\"");
+  if (!isNumber(s))
+    throw std::runtime_error("expected a number for " + what + ", got \"" + s + "\"");
   return std::strtod(s.c_str(), nullptr);
 }
 
@@ -95,8 +96,8 @@ int ScriptDriver::runText(const std::string& text, const std::string& name) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   static const std::set<std::string> commands{
-      "wait", "until", "tap", "press", "release", "drag", "swipe", "touch", "show", "ad", "app",
-      "web", "expect", "set", "goto", "restart", "shot", "dump", "share"};
+      "wait", "until", "tap",    "press", "release", "drag",    "swipe", "touch", "show", "ad",
+      "app",  "web",   "expect", "set",   "goto",    "restart", "shot",  "dump",  "share"};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto w = words(lines[i]);
     if (!w.empty() && !commands.count(w[0])) {
@@ -162,14 +163,14 @@ void ScriptDriver::screenPoint(Clip* c, double& x, double& y, const std::string&
 }
 
 // A point operand: PATH, `item N` or `X Y` (stage units).
-void ScriptDriver::point(const std::vector<std::string>& w, std::size_t& i, double& x,
-                         double& y) {
+void ScriptDriver::point(const std::vector<std::string>& w, std::size_t& i, double& x, double& y) {
   if (i >= w.size()) throw std::runtime_error("expected PATH, item N or X Y");
   if (w[i] == "item") {
     if (i + 1 >= w.size()) throw std::runtime_error("expected item N");
     int n = static_cast<int>(number(w[i + 1], "item"));
     i += 2;
-    if (!s_.itemAt || n < 1 || n > s_.itemCount()) throw Fail{"no item in slot " + std::to_string(n)};
+    if (!s_.itemAt || n < 1 || n > s_.itemCount())
+      throw Fail{"no item in slot " + std::to_string(n)};
     screenPoint(s_.itemAt(n - 1), x, y, "item " + std::to_string(n));
     return;
   }
@@ -216,7 +217,8 @@ void ScriptDriver::show(const std::string& path) {
     if (cx >= 0 && cx <= kStageW) return;
     const char* btn = cx > kStageW ? "game.rightBtn" : "game.leftBtn";
     Clip* pan = clip(btn);
-    if (!pan || !pan->shownOnStage()) throw Fail{"no view shows " + path + " (" + btn + " is not shown)"};
+    if (!pan || !pan->shownOnStage())
+      throw Fail{"no view shows " + path + " (" + btn + " is not shown)"};
     double x, y;
     screenPoint(pan, x, y, btn);
     tapAt(x, y);
@@ -278,14 +280,16 @@ bool ScriptDriver::step(const std::vector<std::string>& w) {
     drag(x0, y0, x1, y1);
   } else if (cmd == "swipe") {
     double cy = kStageH / 2, dx = arg(1) == "left" ? -300 : 300;
-    if (arg(1) != "left" && arg(1) != "right") throw std::runtime_error("expected swipe left|right");
+    if (arg(1) != "left" && arg(1) != "right")
+      throw std::runtime_error("expected swipe left|right");
     double x0, y0, x1, y1;
     s_.rt->stageToScreen().apply(kStageW / 2 - dx / 2, cy, x0, y0);
     s_.rt->stageToScreen().apply(kStageW / 2 + dx / 2, cy, x1, y1);
     drag(x0, y0, x1, y1);
   } else if (cmd == "touch") {
-    static const std::map<std::string, RawInput::Type> kinds{
-        {"begin", RawInput::Type::Down}, {"move", RawInput::Type::Move}, {"end", RawInput::Type::Up}};
+    static const std::map<std::string, RawInput::Type> kinds{{"begin", RawInput::Type::Down},
+                                                             {"move", RawInput::Type::Move},
+                                                             {"end", RawInput::Type::Up}};
     auto k = kinds.find(arg(1));
     if (k == kinds.end()) throw std::runtime_error("expected touch begin|move|end ID X Y");
     int id = static_cast<int>(number(arg(2), "touch id"));
@@ -323,10 +327,14 @@ bool ScriptDriver::step(const std::vector<std::string>& w) {
   } else if (cmd == "web") {
     StandInWebView* v = s_.web->current();
     if (!v) throw Fail{"no web view is open"};
-    if (arg(1) == "complete") s_.web->complete();
-    else if (arg(1) == "error") s_.web->error();
-    else if (arg(1) == "navigate") s_.web->navigate(arg(2));
-    else throw std::runtime_error("expected web complete|error|navigate URL");
+    if (arg(1) == "complete")
+      s_.web->complete();
+    else if (arg(1) == "error")
+      s_.web->error();
+    else if (arg(1) == "navigate")
+      s_.web->navigate(arg(2));
+    else
+      throw std::runtime_error("expected web complete|error|navigate URL");
     tick();
   } else if (cmd == "share") {
     if (!s_.share || !s_.share->dialogShowing()) throw Fail{"no share sheet is showing"};
@@ -338,8 +346,10 @@ bool ScriptDriver::step(const std::vector<std::string>& w) {
     if (arg(1) != "save") throw std::runtime_error("expected set save KEY VALUE");
     SaveRecord& rec = s_.saves->open(s_.device->applicationId());
     const std::string& v = arg(3);
-    if (v == "true" || v == "false") rec.setBool(arg(2), v == "true");
-    else rec.setInt(arg(2), static_cast<int>(number(v, "value")));
+    if (v == "true" || v == "false")
+      rec.setBool(arg(2), v == "true");
+    else
+      rec.setInt(arg(2), static_cast<int>(number(v, "value")));
     rec.flush();
   } else if (cmd == "goto") {
     std::string label = arg(1);
@@ -374,23 +384,24 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
     int n = static_cast<int>(number(arg(2), "slot"));
     if (!s_.itemAt || n < 1 || n > s_.itemCount()) throw Fail{"no item in slot " + arg(2)};
     const std::string& kind = s_.itemAt(n - 1)->className();
-    if (kind != arg(3)) throw Fail{"expected item " + arg(2) + " to be " + arg(3) + ", saw " + kind};
+    if (kind != arg(3))
+      throw Fail{"expected item " + arg(2) + " to be " + arg(3) + ", saw " + kind};
   } else if (what == "save") {
     SaveRecord& rec = s_.saves->open(s_.device->applicationId());
     auto v = rec.get(arg(2));
-    std::string seen = !v ? "absent"
-                       : std::holds_alternative<bool>(*v)
-                           ? (std::get<bool>(*v) ? "true" : "false")
-                           : std::to_string(std::get<int>(*v));
+    std::string seen = !v                                 ? "absent"
+                       : std::holds_alternative<bool>(*v) ? (std::get<bool>(*v) ? "true" : "false")
+                                                          : std::to_string(std::get<int>(*v));
     if (seen != arg(3)) throw Fail{"expected save " + arg(2) + " " + arg(3) + ", saw " + seen};
   } else if (what == "sound") {
     const auto& fx = s_.sound->effects();
-    int n = static_cast<int>(std::count(fx.begin() + static_cast<long>(std::min(soundCursor_, fx.size())),
-                                        fx.end(), arg(2)));
+    int n = static_cast<int>(std::count(
+        fx.begin() + static_cast<long>(std::min(soundCursor_, fx.size())), fx.end(), arg(2)));
     soundCursor_ = fx.size();
     if (w.size() >= 4) {
       if (n != number(arg(3), "times"))
-        throw Fail{"expected sound " + arg(2) + " " + arg(3) + " times, heard it " + std::to_string(n)};
+        throw Fail{"expected sound " + arg(2) + " " + arg(3) + " times, heard it " +
+                   std::to_string(n)};
     } else if (n == 0) {
       throw Fail{"expected sound " + arg(2) + ", not heard"};
     }
@@ -405,22 +416,24 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
       if (n != number(arg(3), "starts"))
         throw Fail{"expected " + arg(3) + " music starts, saw " + std::to_string(n)};
     } else if ((arg(2) == "playing") != playing) {
-      throw Fail{std::string("expected music ") + arg(2) + ", it is " + (playing ? "playing" : "stopped")};
+      throw Fail{std::string("expected music ") + arg(2) + ", it is " +
+                 (playing ? "playing" : "stopped")};
     }
   } else if (what == "banner") {
     bool shown = s_.ads->bannerShown();
     if ((arg(2) == "shown") != shown)
-      throw Fail{std::string("expected banner ") + arg(2) + ", it is " + (shown ? "shown" : "none")};
+      throw Fail{std::string("expected banner ") + arg(2) + ", it is " +
+                 (shown ? "shown" : "none")};
   } else if (what == "fullscreen") {
-    std::string seen = !s_.ads->fullscreenShowing() ? "none"
+    std::string seen = !s_.ads->fullscreenShowing()                        ? "none"
                        : s_.ads->fullscreenType() == AdType::RewardedVideo ? "rewarded"
-                                                                            : "interstitial";
+                                                                           : "interstitial";
     if (seen != arg(2)) throw Fail{"expected full-screen ad " + arg(2) + ", saw " + seen};
   } else if (what == "opened") {
     const auto& list = s_.browser->opened();
     if (std::find(list.begin(), list.end(), arg(2)) == list.end())
-      throw Fail{"expected " + arg(2) + " opened; opened: " +
-                 (list.empty() ? std::string("nothing") : list.back())};
+      throw Fail{"expected " + arg(2) +
+                 " opened; opened: " + (list.empty() ? std::string("nothing") : list.back())};
   } else if (what == "webview") {
     StandInWebView* v = s_.web->current();
     std::string seen = v ? "open" : "none";
@@ -429,7 +442,8 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
     Clip* c = needClip(arg(2));
     std::string seen;
     if (!c->field(arg(3), seen)) throw Fail{arg(2) + " has no field " + arg(3)};
-    if (seen != arg(4)) throw Fail{"expected " + arg(2) + "." + arg(3) + " " + arg(4) + ", saw " + seen};
+    if (seen != arg(4))
+      throw Fail{"expected " + arg(2) + "." + arg(3) + " " + arg(4) + ", saw " + seen};
   } else if (what == "absent") {
     if (clip(arg(2))) throw Fail{"expected no " + arg(2) + " on the current frame"};
   } else {
@@ -440,7 +454,8 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
       std::string seen = std::to_string(c->currentFrame());
       const std::string* lab = c->currentLabel();
       if (seen != want && !(lab && *lab == want))
-        throw Fail{"expected " + what + " frame " + want + ", saw " + seen + (lab ? " (" + *lab + ")" : "")};
+        throw Fail{"expected " + what + " frame " + want + ", saw " + seen +
+                   (lab ? " (" + *lab + ")" : "")};
     } else if (prop == "visible" || prop == "hidden") {
       bool v = c->shownOnStage();
       if (v != (prop == "visible"))
@@ -449,11 +464,13 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
       if (std::abs(c->alpha() - number(arg(3), "alpha")) > 1e-9)
         throw Fail{"expected " + what + " alpha " + arg(3) + ", saw " + fmt(c->alpha())};
     } else if (prop == "x") {
-      if (c->x() != number(arg(3), "x")) throw Fail{"expected " + what + " x " + arg(3) + ", saw " + fmt(c->x())};
+      if (c->x() != number(arg(3), "x"))
+        throw Fail{"expected " + what + " x " + arg(3) + ", saw " + fmt(c->x())};
       if (w.size() >= 6 && w[4] == "y" && c->y() != number(arg(5), "y"))
         throw Fail{"expected " + what + " y " + arg(5) + ", saw " + fmt(c->y())};
     } else if (prop == "y") {
-      if (c->y() != number(arg(3), "y")) throw Fail{"expected " + what + " y " + arg(3) + ", saw " + fmt(c->y())};
+      if (c->y() != number(arg(3), "y"))
+        throw Fail{"expected " + what + " y " + arg(3) + ", saw " + fmt(c->y())};
     } else if (prop == "present") {
       // found above
     } else {
@@ -464,13 +481,15 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
 
 void ScriptDriver::dump(Clip* c, int depth) {
   Rect b = c->bounds();
-  out_ << std::string(static_cast<std::size_t>(depth) * 2, ' ') << (c->name().empty() ? "(unnamed)" : c->name())
-       << " : " << c->className() << " frame " << c->currentFrame() << "/" << c->totalFrames();
+  out_ << std::string(static_cast<std::size_t>(depth) * 2, ' ')
+       << (c->name().empty() ? "(unnamed)" : c->name()) << " : " << c->className() << " frame "
+       << c->currentFrame() << "/" << c->totalFrames();
   if (const std::string* l = c->currentLabel()) out_ << " \"" << *l << "\"";
   out_ << (c->isPlaying() ? " playing" : " stopped");
   if (!c->visible()) out_ << " hidden";
   if (c->alpha() != 1) out_ << " alpha " << fmt(c->alpha());
-  if (!b.empty) out_ << " [" << fmt(b.x) << "," << fmt(b.y) << " " << fmt(b.w) << "x" << fmt(b.h) << "]";
+  if (!b.empty)
+    out_ << " [" << fmt(b.x) << "," << fmt(b.y) << " " << fmt(b.w) << "x" << fmt(b.h) << "]";
   out_ << "\n";
   for (std::size_t i = 0; i < c->childCount(); ++i) dump(c->childAt(i), depth + 1);
 }

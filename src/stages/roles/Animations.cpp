@@ -23,7 +23,9 @@ bool TimedAnim::stopsAt(int frame) const {
   return false;
 }
 
-StageScene* TimedAnim::scene() const { return sceneOf(*this); }
+StageScene* TimedAnim::scene() const {
+  return sceneOf(*this);
+}
 
 void TimedAnim::onFrameScript() {
   const int f = currentFrame();

@@ -55,7 +55,9 @@ void Pickup::frame1() {
   on(touchClip(), EventKind::TouchEnd, &Pickup::onTouchEnd);
 }
 
-void Pickup::taken() { stop(); }
+void Pickup::taken() {
+  stop();
+}
 
 void Pickup::setFlags(const char* param) {
   StageScene* s = sceneOf(*this);
@@ -99,7 +101,9 @@ void PartPickup::onTouchEnd(const Event&) {
 
 // ---- HeadPickup
 
-HeadPickup::HeadPickup(const ClipInit& init) : Pickup(init) { script(2, &HeadPickup::frame2); }
+HeadPickup::HeadPickup(const ClipInit& init) : Pickup(init) {
+  script(2, &HeadPickup::frame2);
+}
 
 void HeadPickup::frame2() {
   stop();
@@ -146,7 +150,9 @@ void ItemContainer::frame1() {
   on(this, EventKind::TouchEnd, &ItemContainer::onTouchEnd);
 }
 
-void ItemContainer::frame2() { stop(); }
+void ItemContainer::frame2() {
+  stop();
+}
 
 void ItemContainer::onTouchEnd(const Event&) {
   off(this, EventKind::TouchEnd, &ItemContainer::onTouchEnd);

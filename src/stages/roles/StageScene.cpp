@@ -29,14 +29,17 @@ int StageScene::get(std::string_view name) const {
 
 void StageScene::set(std::string_view name, int v) {
   auto it = fields_.find(name);
-  if (it == fields_.end()) fields_.emplace(std::string(name), v);
-  else it->second = v;
+  if (it == fields_.end())
+    fields_.emplace(std::string(name), v);
+  else
+    it->second = v;
 }
 
 bool StageScene::holds(const std::vector<std::string>& conds) const {
   for (const std::string& c : conds) {
     bool negated = !c.empty() && c[0] == '!';
-    if (flag(negated ? std::string_view(c).substr(1) : std::string_view(c)) == negated) return false;
+    if (flag(negated ? std::string_view(c).substr(1) : std::string_view(c)) == negated)
+      return false;
   }
   return true;
 }
@@ -67,7 +70,9 @@ void StageScene::frame2() {
   armGoal();
 }
 
-Clip* StageScene::goal() const { return child(strParam("goal", "dBox")); }
+Clip* StageScene::goal() const {
+  return child(strParam("goal", "dBox"));
+}
 
 Clip* StageScene::goalTouch() const {
   Clip* g = goal();
@@ -75,9 +80,13 @@ Clip* StageScene::goalTouch() const {
   return g && !on.empty() ? g->child(on) : g;
 }
 
-void StageScene::armGoal() { on(goalTouch(), EventKind::TouchEnd, &StageScene::dBoxTouchEnd); }
+void StageScene::armGoal() {
+  on(goalTouch(), EventKind::TouchEnd, &StageScene::dBoxTouchEnd);
+}
 
-void StageScene::disarmGoal() { off(goalTouch(), EventKind::TouchEnd, &StageScene::dBoxTouchEnd); }
+void StageScene::disarmGoal() {
+  off(goalTouch(), EventKind::TouchEnd, &StageScene::dBoxTouchEnd);
+}
 
 namespace {
 std::vector<std::string> conds(const nlohmann::json& rule) {

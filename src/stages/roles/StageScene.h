@@ -18,8 +18,8 @@ class StageController;
 // The goal touch is described by params, for the stages whose goal is a plain condition:
 //   "goal": "dBox", "goalOn": "hMc" (touch taken on the goal's hit child),
 //   "success": {"when": ["aflag", "!bflag"], "frame": 2},
-//   "else": [{"when": ["aflag"]}, {"refuse": 3}, {"fail": 4}, {"when": ["aflag"], "scene": {"kishi": 3}}]
-//   (the first rule that holds applies; a rule with no outcome is "nothing")
+//   "else": [{"when": ["aflag"]}, {"refuse": 3}, {"fail": 4}, {"when": ["aflag"], "scene":
+//   {"kishi": 3}}] (the first rule that holds applies; a rule with no outcome is "nothing")
 // "itemFlag" names the item flag ("" for none), "start" gives start values other than 0,
 // "ints" lists the fields that are integers rather than flags.
 class StageScene : public Clip {

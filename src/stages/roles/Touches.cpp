@@ -8,7 +8,9 @@ namespace pel {
 
 // ---- TouchClip
 
-TouchClip::TouchClip(const ClipInit& init) : Clip(init) { script(1, &TouchClip::frame1); }
+TouchClip::TouchClip(const ClipInit& init) : Clip(init) {
+  script(1, &TouchClip::frame1);
+}
 
 Clip* TouchClip::touchClip() const {
   std::string on = strParam("touchOn", "");
@@ -22,8 +24,12 @@ void TouchClip::frame1() {
   arm();
 }
 
-void TouchClip::arm() { on(touchClip(), EventKind::TouchEnd, &TouchClip::onTouchEnd); }
-void TouchClip::disarm() { off(touchClip(), EventKind::TouchEnd, &TouchClip::onTouchEnd); }
+void TouchClip::arm() {
+  on(touchClip(), EventKind::TouchEnd, &TouchClip::onTouchEnd);
+}
+void TouchClip::disarm() {
+  off(touchClip(), EventKind::TouchEnd, &TouchClip::onTouchEnd);
+}
 
 void TouchClip::sound() {
   if (std::string s = strParam("sound", ""); !s.empty()) playSound(*this, s);
@@ -61,8 +67,10 @@ void TapProp::onTouchEnd(const Event&) {
   disarm();
   sound();
   sceneSteps("steps");
-  if (params().value("play", false)) gotoAndPlay(2);
-  else gotoAndStop(2);
+  if (params().value("play", false))
+    gotoAndPlay(2);
+  else
+    gotoAndStop(2);
 }
 
 // ---- TrapClip
@@ -71,7 +79,9 @@ TrapClip::TrapClip(const ClipInit& init) : TouchClip(init) {
   if (params().value("twoTouch", false)) script(2, &TrapClip::frame2);
 }
 
-void TrapClip::frame1() { TouchClip::frame1(); }
+void TrapClip::frame1() {
+  TouchClip::frame1();
+}
 
 void TrapClip::onTouchEnd(const Event&) {
   StageScene* s = sceneOf(*this);
@@ -103,8 +113,10 @@ void TrapClip::spring() {
   sound();
   sceneSteps("steps");
   int fail = intParam("failFrame", params().value("twoTouch", false) ? 3 : 2);
-  if (params().value("play", false)) gotoAndPlay(fail);
-  else gotoAndStop(fail);
+  if (params().value("play", false))
+    gotoAndPlay(fail);
+  else
+    gotoAndStop(fail);
 }
 
 // ---- TouchCounter
@@ -164,7 +176,9 @@ void TouchCounter::onTouchEnd(const Event&) {
   gotoAndStop(5);
 }
 
-void TouchCounter::frame5() { stop(); }
+void TouchCounter::frame5() {
+  stop();
+}
 
 bool TouchCounter::field(std::string_view name, std::string& out) const {
   if (name == "flag") return reportField(out, flag);

@@ -14,8 +14,12 @@ void Stage2Scene::disarmGoal() {
   off(child("dBox2"), EventKind::TouchEnd, &Stage2Scene::dBox2TouchEnd);
 }
 
-void Stage2Scene::dBoxTouchEnd(const Event&) { seatTouched("dBox", "cflag", "bflag"); }
-void Stage2Scene::dBox2TouchEnd(const Event&) { seatTouched("dBox2", "bflag", "cflag"); }
+void Stage2Scene::dBoxTouchEnd(const Event&) {
+  seatTouched("dBox", "cflag", "bflag");
+}
+void Stage2Scene::dBox2TouchEnd(const Event&) {
+  seatTouched("dBox2", "bflag", "cflag");
+}
 
 void Stage2Scene::seatTouched(const char* seat, const char* otherFlag, const char* ownFlag) {
   Clip* s = child(seat);

@@ -273,7 +273,9 @@ class Loader {
   }
 
   json parse(const fs::path& p) {
-    file_ = p.filename().string();
+    std::error_code ec;
+    fs::path rel = fs::relative(p, content_.dir, ec);
+    file_ = ec || rel.empty() ? p.filename().string() : rel.string();
     std::ifstream in(p);
     if (!in) fail("(file)", "cannot be read");
     try {

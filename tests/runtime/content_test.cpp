@@ -1,0 +1,99 @@
+// Broken content stops the start with one message naming file, clip and field.
+#include "platform/Content.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ClipFactory.h"
+
+namespace pel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Broken {
+  const char* what;
+  const char* clips;
+  const char* message;  // a part of the message
+};
+
+const Broken kBroken[] = {
+    {"malformed json", R"({"clips": {"Root": {)", "clips/c.json: (syntax)"},
+    {"unknown class", R"({"clips": {"Root": {"layers": [[{"instance": "a", "class": "Nope"}]]}}})",
+     "clips/c.json: clip Root: span a: class: unknown clip class \"Nope\""},
+    {"frame out of range",
+     R"({"clips": {"Root": {"frames": 3, "layers": [[{"frames": 4, "rect": [1, 1]}]]}}})",
+     "clip Root: layers[0][0].frames: frame 4 is outside 1..3"},
+    {"unknown label",
+     R"({"clips": {"Root": {"frames": 3, "layers": [[{"frames": "win", "rect": [1, 1]}]]}}})",
+     "clip Root: layers[0][0].frames: unknown label \"win\""},
+    {"label out of range", R"({"clips": {"Root": {"frames": 3, "labels": {"x": 9}}}})",
+     "clip Root: labels.x: frame outside 1..3"},
+    {"missing picture", R"({"clips": {"Root": {"layers": [[{"picture": "pictures/none.svg"}]]}}})",
+     "clip Root: layers[0][0].picture: missing picture \"pictures/none.svg\""},
+    {"unknown behaviour", R"({"clips": {"Root": {"code": "Mystery"}}})",
+     "clip Root: code: unknown behaviour class \"Mystery\""},
+    {"unknown field", R"({"clips": {"Root": {"layers": [[{"rect": [1, 1], "colour": "#fff"}]]}}})",
+     "clip Root: layers[0][0].colour: unknown field"},
+    {"keys backwards",
+     R"({"clips": {"Root": {"frames": 5, "layers": [[{"rect": [1, 1], "keys": [{"frame": 1}]}]]}}})",
+     "keyframes must go forward"},
+    {"contains itself", R"({"clips": {"Root": {"layers": [[{"class": "Root"}]]}}})",
+     "clip Root: contains itself"},
+    {"bad colour", R"({"clips": {"Root": {"layers": [[{"rect": [1, 1], "fill": "red"}]]}}})",
+     "clip Root: layers[0][0].fill: expected"},
+    {"no root", R"({"clips": {"Other": {}}})", "no clip class \"Root\""},
+};
+
+TEST(Content, EachBreakageIsNamedWithFileClipAndField) {
+  static int n = 0;
+  for (const Broken& b : kBroken) {
+    fs::path dir = fs::temp_directory_path() /
+                   ("pelmora-content-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    fs::create_directories(dir / "clips");
+    std::ofstream(dir / "clips" / "c.json") << b.clips;
+    std::ofstream(dir / "style.json") << R"({"font": "ipag.ttf"})";
+    std::ofstream(dir / "bgm.mp3") << "x";
+    std::string err;
+    ClipFactory f;
+    EXPECT_FALSE(loadContent(dir.string(), f, nullptr, err)) << b.what;
+    EXPECT_NE(err.find(b.message), std::string::npos) << b.what << ": " << err;
+    fs::remove_all(dir);
+  }
+}
+
+TEST(Content, FamiliesMakeOneClassPerMemberWithTheirTexts) {
+  fs::path dir = fs::temp_directory_path() / ("pelmora-family-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "clips");
+  std::ofstream(dir / "clips" / "c.json") << R"({"clips": {
+    "Root": {"layers": [[{"frames": 1, "foreach": {"var": "k", "from": 1, "to": 3},
+                          "instance": "b${k}", "class": "Btn${k}", "x": "${k-1}"}]]},
+    "Btn${n}": {"family": {"var": "n", "from": 1, "to": 3},
+                "layers": [[{"text": "${n}", "size": 20}], [{"when": {"n": [2]}, "rect": [5, 5]}]]},
+    "Tag${t}": {"family": {"each": [{"t": "A", "label": "あ"}, {"t": "B", "label": "い"}]},
+                "layers": [[{"text": "${label}"}]]}
+  }})";
+  std::ofstream(dir / "style.json") << R"({"font": "ipag.ttf"})";
+  std::ofstream(dir / "bgm.mp3") << "x";
+  std::string err;
+  ClipFactory f;
+  auto c = loadContent(dir.string(), f, nullptr, err);
+  ASSERT_TRUE(c) << err;
+  EXPECT_EQ(c->def("Btn2")->params["n"], 2);
+  EXPECT_EQ(c->def("Btn2")->spans.size(), 2u);  // the `when` span only in member 2
+  EXPECT_EQ(c->def("Btn3")->spans.size(), 1u);
+  EXPECT_EQ(c->graphics[c->def("Btn3")->spans[0].graphic].text, "3");
+  EXPECT_EQ(c->graphics[c->def("TagB")->spans[0].graphic].text, "い");
+  const auto& root = c->def("Root")->spans;
+  ASSERT_EQ(root.size(), 3u);
+  EXPECT_EQ(root[2].instance, "b3");
+  EXPECT_EQ(root[2].cls, "Btn3");
+  EXPECT_EQ(*root[2].keys[0].x, 2);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pel::test

@@ -1,0 +1,94 @@
+// The timed scene roles on a small scene: a touch counter with its reaction, a watcher's flag
+// cycle and a gate that opens its flag only on its last frame.
+#include "World.h"
+#include "frame/Register.h"
+#include "stages/roles/StageScene.h"
+#include "stages/roles/Touches.h"
+
+namespace pel::test {
+namespace {
+
+ClipFactory factory() {
+  ClipFactory f;
+  registerGame(f);
+  return f;
+}
+
+const char* kClips = R"({"clips": {
+  "Root": {"code": "StageScene", "frames": 2, "params": {"itemFlag": ""}, "layers": [
+    [{"frames": 2, "instance": "neco", "class": "Cat"}],
+    [{"frames": 2, "instance": "kanshi", "class": "Watch", "x": 300}],
+    [{"frames": 2, "instance": "box", "class": "GateHost", "x": 400}]
+  ]},
+  "Cat": {"code": "TouchCounter", "frames": 3, "layers": [
+    [{"rect": [100, 100], "fill": "#ffffff"}],
+    [{"frames": 2, "class": "Back"}]
+  ]},
+  "Back": {"code": "ReturnClip", "frames": 5, "params": {"then": 1}},
+  "Watch": {"code": "WatcherClip", "frames": 12, "labels": {"bad": 11, "end": 12},
+    "params": {"trueFrom": 5, "loopAt": 10, "stopAt": ["bad", "end"]}},
+  "GateHost": {"code": "DropTarget", "frames": 2, "layers": [
+    [{"frames": 2, "class": "Gate"}]
+  ]},
+  "Gate": {"code": "GateClip", "frames": 6, "params": {"flag": "bflag"}}
+}})";
+
+struct Scene : World {
+  Scene() : World(kClips, factory()) {
+    root().gotoAndStop(2);  // play: start values, then the clips arm themselves
+  }
+  StageScene& scene() { return dynamic_cast<StageScene&>(root()); }
+};
+
+TEST(Roles, TouchCounterReactsThreeTimesAndFailsOnTheFourth) {
+  Scene w;
+  auto* cat = dynamic_cast<TouchCounter*>(w.at("neco"));
+  ASSERT_NE(cat, nullptr);
+  for (int touch = 1; touch <= 3; ++touch) {
+    w.tap(50, 50);
+    EXPECT_EQ(cat->currentFrame(), 2) << touch;
+    EXPECT_EQ(cat->flag, touch);
+    w.tap(50, 50);  // during the reaction: not counted
+    EXPECT_EQ(cat->flag, touch);
+    w.tick(6);  // the reaction's last frame sends the cat back to frame 1, which re-arms it
+    EXPECT_EQ(cat->currentFrame(), 1) << touch;
+  }
+  w.tap(50, 50);
+  EXPECT_EQ(cat->currentFrame(), 3);
+  EXPECT_EQ(cat->flag, 3);
+}
+
+TEST(Roles, WatcherFlagIsFalseBeforeItsFrameTrueFromItAndLoops) {
+  Scene w;
+  Clip* watch = w.at("kanshi");
+  std::vector<int> truth;
+  for (int i = 0; i < 12; ++i) {
+    truth.push_back(w.scene().flag("miflag"));
+    w.tick();
+  }
+  // Frames 1..9 then, from frame 10, frame 1 again.
+  EXPECT_EQ(truth, (std::vector<int>{0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0}));
+  watch->gotoAndStop("bad");
+  w.tick(3);
+  EXPECT_EQ(watch->currentFrame(), 11);
+}
+
+TEST(Roles, GateOpensItsFlagOnItsLastFrameOnlyAndACancelledGateNever) {
+  Scene w;
+  Clip* box = w.at("box");
+  box->gotoAndStop(2);
+  w.tick(4);
+  EXPECT_FALSE(w.scene().flag("bflag"));
+  w.tick(1);
+  EXPECT_TRUE(w.scene().flag("bflag"));
+  w.scene().set("bflag", 0);
+  box->gotoAndStop(1);
+  box->gotoAndStop(2);
+  w.tick(3);
+  box->gotoAndStop(1);  // the host leaves the frame before the end: no flag, ever
+  w.tick(10);
+  EXPECT_FALSE(w.scene().flag("bflag"));
+}
+
+}  // namespace
+}  // namespace pel::test

@@ -150,6 +150,9 @@ SDL_Texture* SdlCanvas::upload(SDL_Surface* surface) {
 
 void SdlCanvas::drawGraphic(const Graphic& g, const Affine& m, double alpha) {
   if (!(alpha > 0) || !(g.w > 0) || !(g.h > 0)) return;
+  // Off screen (most of a wide scene): nothing to draw.
+  Rect box = m.mapRect(-2, -2, g.w + 4, g.h + 4);
+  if (box.right() < 0 || box.bottom() < 0 || box.x > width_ || box.y > height_) return;
   if (g.kind == Graphic::Kind::Rect && g.radius == 0 && alpha >= 1 && m.b == 0 && m.c == 0 &&
       m.a > 0 && m.d > 0) {
     // A plain opaque rectangle (backgrounds, floors), with or without an outline: filled

@@ -199,14 +199,6 @@ void SdlCanvas::drawGraphic(const Graphic& g, const Affine& m, double alpha) {
 
   auto a = static_cast<std::uint8_t>(std::lround(std::min(alpha, 1.0) * 255));
   if (a == 0) return;
-  if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
-    // Neither rotated nor mirrored: a plain copy, much cheaper than a textured quad in software.
-    SDL_FRect dst{static_cast<float>(m.a * s.x0 + m.tx), static_cast<float>(m.d * s.y0 + m.ty),
-                  static_cast<float>(m.a * (s.x1 - s.x0)), static_cast<float>(m.d * (s.y1 - s.y0))};
-    SDL_SetTextureAlphaMod(s.texture, a);
-    SDL_RenderCopyF(renderer_, s.texture, nullptr, &dst);
-    return;
-  }
   SDL_SetTextureAlphaMod(s.texture, 255);
   const float corners[4][2] = {{s.x0, s.y0}, {s.x1, s.y0}, {s.x1, s.y1}, {s.x0, s.y1}};
   const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

@@ -38,7 +38,7 @@ class Settings {
   struct DeviceInfo {
     Os os = Os::Android;
     std::string manufacturer = "Generic";
-    std::string applicationId = "air.jp.example.pelmora";
+    std::string applicationId = "jp.example.pelmora";
   };
   enum class WebSimulate { Error, Complete };
   struct WebViewInfo {

@@ -47,7 +47,7 @@ void writeText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-constexpr const char* kApp = "air.jp.example.pelmora";
+constexpr const char* kApp = "jp.example.pelmora";
 
 TEST(SaveRecord, RoundTripsThroughTheFileAtomically) {
   TempDir dir;

@@ -187,7 +187,7 @@ TEST(FrameClock, MovesOnlyWithFrames) {
 TEST(ConfigDevice, SharesOnlyOnMobileSystems) {
   Settings s;
   ConfigDevice device(s);
-  EXPECT_EQ(device.applicationId(), "air.jp.example.pelmora");
+  EXPECT_EQ(device.applicationId(), "jp.example.pelmora");
   for (auto [os, share] : {std::pair{Os::Android, true}, {Os::Ios, true}, {Os::Other, false}}) {
     device.setOs(os);
     EXPECT_EQ(device.shareSupported(), share);

@@ -17,7 +17,7 @@ TEST(Settings, AnEmptyFileGivesTheDefaults) {
   EXPECT_EQ(s->web.promoPathAndroid, "/ad/android/pelmora/cm1.html");
   EXPECT_EQ(s->device.os, Os::Android);
   EXPECT_EQ(s->device.manufacturer, "Generic");
-  EXPECT_EQ(s->device.applicationId, "air.jp.example.pelmora");
+  EXPECT_EQ(s->device.applicationId, "jp.example.pelmora");
   EXPECT_EQ(s->webview.simulate, Settings::WebSimulate::Error);
 }
 

@@ -408,17 +408,13 @@ int runApp(int argc, char** argv) {
   {
     ClipFactory factory;
     registerGame(factory);
-    std::string fontPath;
-    std::optional<Content> content;
-    {
-      // The font is checked with the content; measure texts with it when it is there.
-      std::string tmpErr;
-      Content probe;
-      fontPath = findFont("ipag.ttf");
-      std::unique_ptr<TtfMeasurer> measurer;
-      if (!fontPath.empty()) measurer = std::make_unique<TtfMeasurer>(fontPath);
-      content = loadContent(opt.contentDir, factory, measurer.get(), err);
-    }
+    // Texts are measured with the game font when it is there; the content check names it
+    // when it is missing.
+    std::string fontPath = findFont("ipag.ttf");
+    std::unique_ptr<TtfMeasurer> measurer;
+    if (!fontPath.empty()) measurer = std::make_unique<TtfMeasurer>(fontPath);
+    std::optional<Content> content = loadContent(opt.contentDir, factory, measurer.get(), err);
+    measurer.reset();
     if (!content) {
       std::cerr << "pelmora: content: " << err << "\n";
       rc = 1;

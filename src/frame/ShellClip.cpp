@@ -104,9 +104,7 @@ void ShellClip::unPause() {
 }
 
 void ShellClip::rePlayBGM() {
-  if (bgm_channel) off(bgm_channel, EventKind::SoundComplete, &ShellClip::rePlayBGM);
-  bgm_channel = nullptr;
-  startMusic();
+  unPause();
 }
 
 void ShellClip::onTouchBegin(const Event& ev) {

@@ -163,7 +163,7 @@ void Clip::enterFrame(int frame) {
   std::vector<Clip*> fresh;
   for (const Span& s : def_->spans) {
     if (!s.isChild || !holds(s, frame) || holds(s, old)) continue;
-    fresh.push_back(createFromSpan(s, nullptr));
+    fresh.push_back(createFromSpan(s));
   }
   for (auto& c : children_) {
     if (c->span_ && holds(*c->span_, old)) c->applyKeys();
@@ -184,11 +184,11 @@ void Clip::runScript(int frame) {
 
 void Clip::buildFrame1() {
   for (const Span& s : def_->spans)
-    if (s.isChild && s.from <= 1 && s.to >= 1) createFromSpan(s, nullptr);
+    if (s.isChild && s.from <= 1 && s.to >= 1) createFromSpan(s);
   rebuildDisplay();
 }
 
-Clip* Clip::createFromSpan(const Span& s, std::vector<Clip*>*) {
+Clip* Clip::createFromSpan(const Span& s) {
   std::unique_ptr<Clip> c = rt_->instantiate(s);
   c->parent_ = this;
   c->applyKeys();

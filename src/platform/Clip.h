@@ -193,7 +193,7 @@ class Clip : public EventSource {
   void go(int frame, bool play);
   void enterFrame(int frame);
   void buildFrame1();
-  Clip* createFromSpan(const Span& s, std::vector<Clip*>* fresh);
+  Clip* createFromSpan(const Span& s);
   void collectPostOrder(std::vector<Clip*>& out);
   void rebuildDisplay();
   void markRemoved();

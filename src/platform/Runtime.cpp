@@ -214,10 +214,6 @@ void Runtime::stopDrag(Clip* c, int touchId) {
   std::erase_if(drags_, [&](const Drag& d) { return d.clip == c && d.touchId == touchId; });
 }
 
-bool Runtime::dragging(const Clip* c) const {
-  return std::any_of(drags_.begin(), drags_.end(), [c](const Drag& d) { return d.clip == c; });
-}
-
 void Runtime::moveDrags(int id, double x, double y) {
   for (const Drag& d : drags_) {
     if (d.touchId != id || d.clip->removed_) continue;

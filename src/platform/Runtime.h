@@ -78,7 +78,6 @@ class Runtime : public EventSink {
   void noteRemoved(Clip* c);
   void startDrag(Clip* c, int touchId);
   void stopDrag(Clip* c, int touchId);
-  bool dragging(const Clip* c) const;
 
   // The clip a stage point would touch (nullptr: the stage itself).
   Clip* touchTargetAt(double sx, double sy);

@@ -7,11 +7,19 @@
 #include <memory>
 #include <string>
 
+#include "frame/Register.h"
 #include "platform/ClipFactory.h"
 #include "platform/Content.h"
 #include "platform/Runtime.h"
 
 namespace pel::test {
+
+// Every behaviour class of the game, for fixtures that use the game's own clips.
+inline ClipFactory gameFactory() {
+  ClipFactory f;
+  registerGame(f);
+  return f;
+}
 
 // A small display tree from inline content, for runtime tests.
 class World {

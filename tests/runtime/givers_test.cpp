@@ -1,18 +1,11 @@
 // The item givers on a small stage: parts of a set, an animation that gives on its last frame,
 // a head taken from its slot, and nothing given once play has ended.
 #include "World.h"
-#include "frame/Register.h"
 #include "frame/StageController.h"
 #include "stages/roles/StageScene.h"
 
 namespace pel::test {
 namespace {
-
-ClipFactory factory() {
-  ClipFactory f;
-  registerGame(f);
-  return f;
-}
 
 const char* kClips = R"({"clips": {
   "Root": {"code": "StageController", "frames": 2, "layers": [
@@ -45,7 +38,7 @@ const char* kClips = R"({"clips": {
 }})";
 
 struct Stage : World {
-  Stage() : World(kClips, factory()) {
+  Stage() : World(kClips, gameFactory()) {
     root().gotoAndStop(2);
     tick();  // the scene's frame 2: start values, the clips arm themselves
   }

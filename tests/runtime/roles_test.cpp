@@ -1,18 +1,11 @@
 // The timed scene roles on a small scene: a touch counter with its reaction, a watcher's flag
 // cycle and a gate that opens its flag only on its last frame.
 #include "World.h"
-#include "frame/Register.h"
 #include "stages/roles/StageScene.h"
 #include "stages/roles/Touches.h"
 
 namespace pel::test {
 namespace {
-
-ClipFactory factory() {
-  ClipFactory f;
-  registerGame(f);
-  return f;
-}
 
 const char* kClips = R"({"clips": {
   "Root": {"code": "StageScene", "frames": 2, "params": {"itemFlag": ""}, "layers": [
@@ -34,7 +27,7 @@ const char* kClips = R"({"clips": {
 }})";
 
 struct Scene : World {
-  Scene() : World(kClips, factory()) {
+  Scene() : World(kClips, gameFactory()) {
     root().gotoAndStop(2);  // play: start values, then the clips arm themselves
   }
   StageScene& scene() { return dynamic_cast<StageScene&>(root()); }

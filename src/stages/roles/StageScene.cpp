@@ -100,7 +100,7 @@ std::vector<std::string> conds(const nlohmann::json& rule) {
 void StageScene::dBoxTouchEnd(const Event&) {
   auto success = params().find("success");
   if (success != params().end() && holds(conds(*success))) {
-    succeed(success->value("frame", 2));
+    endAt(success->value("frame", 2));
     return;
   }
   auto rules = params().find("else");
@@ -110,7 +110,7 @@ void StageScene::dBoxTouchEnd(const Event&) {
     if (rule.contains("refuse")) {
       if (Clip* g = goal()) g->gotoAndStop(rule["refuse"].get<int>());
     } else if (rule.contains("fail")) {
-      fail(rule["fail"].get<int>());
+      endAt(rule["fail"].get<int>());
     }
     // Other scene clips sent to a frame (whose own script may end play).
     if (auto m = rule.find("scene"); m != rule.end())
@@ -120,12 +120,7 @@ void StageScene::dBoxTouchEnd(const Event&) {
   }
 }
 
-void StageScene::succeed(int frame) {
-  if (Clip* g = goal()) g->gotoAndStop(frame);
-  Reset();
-}
-
-void StageScene::fail(int frame) {
+void StageScene::endAt(int frame) {
   if (Clip* g = goal()) g->gotoAndStop(frame);
   Reset();
 }

@@ -56,9 +56,8 @@ class StageScene : public Clip {
   virtual void dBoxTouchEnd(const Event& ev);
   Clip* goal() const;
   Clip* goalTouch() const;
-  // The goal to its success frame, then Reset().
-  void succeed(int frame);
-  void fail(int frame);
+  // The goal to its success or failure frame, then Reset().
+  void endAt(int frame);
 
  private:
   std::map<std::string, int, std::less<>> fields_;

@@ -79,10 +79,6 @@ TrapClip::TrapClip(const ClipInit& init) : TouchClip(init) {
   if (params().value("twoTouch", false)) script(2, &TrapClip::frame2);
 }
 
-void TrapClip::frame1() {
-  TouchClip::frame1();
-}
-
 void TrapClip::onTouchEnd(const Event&) {
   StageScene* s = sceneOf(*this);
   std::vector<std::string> when;

@@ -48,12 +48,7 @@ class TapProp : public TouchClip {
 class TrapClip : public TouchClip {
  public:
   explicit TrapClip(const ClipInit& init);
-
- public:
   void onTouchEnd(const Event& ev) override;
-
- protected:
-  void frame1() override;
 
  private:
   void frame2();

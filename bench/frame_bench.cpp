@@ -13,12 +13,12 @@
 #include "app/Launch.h"
 #include "frame/Register.h"
 #include "frame/StageController.h"
-#include "platform/Content.h"
-#include "platform/Logs.h"
-#include "platform/SdlCanvas.h"
-#include "platform/Settings.h"
-#include "platform/SoftwareTarget.h"
-#include "platform/TtfMeasurer.h"
+#include "runtime/Content.h"
+#include "services/Logs.h"
+#include "sdl/SdlCanvas.h"
+#include "services/Settings.h"
+#include "sdl/SoftwareTarget.h"
+#include "sdl/TtfMeasurer.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -1,9 +1,5 @@
 #include "App.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,16 +10,14 @@
 #include <string>
 
 #include "app/Launch.h"
+#include "driver/ScriptDriver.h"
 #include "frame/InventoryHolder.h"
 #include "frame/Register.h"
-#include "platform/Content.h"
-#include "platform/Logs.h"
-#include "platform/Runtime.h"
-#include "platform/SdlCanvas.h"
-#include "platform/Settings.h"
-#include "platform/SoftwareTarget.h"
-#include "platform/TtfMeasurer.h"
-#include "platform/driver/ScriptDriver.h"
+#include "runtime/Content.h"
+#include "runtime/Runtime.h"
+#include "sdl/Platform.h"
+#include "services/Logs.h"
+#include "services/Settings.h"
 
 #ifndef PELMORA_CONTENT_DIR
 #define PELMORA_CONTENT_DIR "content"
@@ -201,144 +195,43 @@ class App {
   }
 
   bool shot(Launch& L, const std::string& png, std::string& error) {
-    if (!target_) {
-      target_ = SoftwareTarget::make(kStageW, kStageH);
-      if (!target_) {
-        error = "cannot make an offscreen renderer";
-        return false;
-      }
-      canvas_ = std::make_unique<SdlCanvas>(target_->renderer, content_.dir, fontPath_);
-      canvas_->setSize(kStageW, kStageH);
-    }
-    canvas_->setStageToScreen(Affine{});
-    SDL_SetRenderDrawColor(target_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(target_->renderer);
-    L.rt->render(*canvas_);
-    if (!canvas_->savePng(png)) {
-      error = "cannot write the picture";
-      return false;
-    }
-    return true;
+    if (!shots_)
+      shots_ = std::make_unique<OffscreenShots>(content_.dir, fontPath_, kStageW, kStageH);
+    return shots_->shoot(*L.rt, png, error);
   }
 
+  // The game in the desktop window: a launch made for the window's size.
+  class Windowed : public WindowGame {
+   public:
+    explicit Windowed(App& app) : app_(app) {}
+    Runtime& start(int screenW, int screenH) override {
+      app_.screenW_ = screenW;
+      app_.screenH_ = screenH;
+      launch_ = app_.launch(true);
+      return *launch_->rt;
+    }
+    void resized(int screenW, int screenH) override {
+      app_.screenW_ = screenW;
+      app_.screenH_ = screenH;
+      launch_->ads->setScreenSize(screenW, screenH);
+      launch_->share->setScreenSize(screenW, screenH);
+      launch_->device->setScreenSize(screenW, screenH);
+    }
+    void activeChanged(bool active) override {
+      Event ev;
+      ev.kind = active ? EventKind::Activate : EventKind::Deactivate;
+      launch_->rt->post(launch_->device.get(), ev);
+    }
+    void stop() override { launch_.reset(); }
+
+   private:
+    App& app_;
+    std::unique_ptr<Launch> launch_;
+  };
+
   int runDesktop() {
-    SDL_DisplayMode dm;
-    int winH = 900;
-    if (SDL_GetDesktopDisplayMode(0, &dm) == 0) winH = std::min(kStageH, dm.h - 120);
-    int winW = winH * kStageW / kStageH;
-    SDL_Window* win = SDL_CreateWindow("ペルモラ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       winW, winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!win) {
-      std::cerr << "pelmora: cannot open a window (" << SDL_GetError() << "); try --headless\n";
-      return 1;
-    }
-    SDL_Renderer* ren =
-        SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-    if (!ren) {
-      std::cerr << "pelmora: cannot draw in the window (" << SDL_GetError() << ")\n";
-      SDL_DestroyWindow(win);
-      return 1;
-    }
-    SdlCanvas canvas(ren, content_.dir, fontPath_);
-    auto layout = [&] {
-      int ow, oh, ww, wh;
-      SDL_GetRendererOutputSize(ren, &ow, &oh);
-      SDL_GetWindowSize(win, &ww, &wh);
-      screenW_ = ow;
-      screenH_ = oh;
-      pixelScale_ = ww > 0 ? double(ow) / ww : 1.0;
-      double sc = std::min(double(ow) / kStageW, double(oh) / kStageH);
-      return Affine::of((ow - kStageW * sc) / 2, (oh - kStageH * sc) / 2, sc, sc, 0);
-    };
-    Affine m = layout();
-    auto L = launch(true);
-    auto applyLayout = [&] {
-      m = layout();
-      canvas.setSize(screenW_, screenH_);
-      canvas.setStageToScreen(m);
-      L->rt->setStageToScreen(m);
-      L->ads->setScreenSize(screenW_, screenH_);
-      L->share->setScreenSize(screenW_, screenH_);
-      L->device->setScreenSize(screenW_, screenH_);
-    };
-    applyLayout();
-    bool running = true, active = true;
-    const Uint64 frameMs = 1000 / static_cast<Uint64>(fps());
-    Uint64 next = SDL_GetTicks64();
-    std::map<SDL_FingerID, int> fingers;
-    while (running) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) {
-        auto post = [&](RawInput::Type t, int id, double x, double y) {
-          L->rt->postInput({t, id, x * pixelScale_, y * pixelScale_});
-        };
-        switch (e.type) {
-          case SDL_QUIT:
-            running = false;
-            break;
-          case SDL_MOUSEBUTTONDOWN:
-          case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            post(e.type == SDL_MOUSEBUTTONDOWN ? RawInput::Type::Down : RawInput::Type::Up, 0,
-                 e.button.x, e.button.y);
-            break;
-          case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            post(RawInput::Type::Move, 0, e.motion.x, e.motion.y);
-            break;
-          case SDL_FINGERDOWN:
-          case SDL_FINGERMOTION:
-          case SDL_FINGERUP: {
-            int id;
-            auto it = fingers.find(e.tfinger.fingerId);
-            if (it == fingers.end())
-              id = fingers[e.tfinger.fingerId] = 100 + static_cast<int>(fingers.size());
-            else
-              id = it->second;
-            RawInput::Type t = e.type == SDL_FINGERDOWN ? RawInput::Type::Down
-                               : e.type == SDL_FINGERUP ? RawInput::Type::Up
-                                                        : RawInput::Type::Move;
-            L->rt->postInput({t, id, e.tfinger.x * screenW_, e.tfinger.y * screenH_});
-            if (t == RawInput::Type::Up) fingers.erase(e.tfinger.fingerId);
-            break;
-          }
-          case SDL_WINDOWEVENT: {
-            auto w = e.window.event;
-            bool nowActive = active;
-            if (w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED)
-              nowActive = false;
-            if (w == SDL_WINDOWEVENT_FOCUS_GAINED || w == SDL_WINDOWEVENT_RESTORED)
-              nowActive = true;
-            if (nowActive != active) {
-              active = nowActive;
-              Event ev;
-              ev.kind = active ? EventKind::Activate : EventKind::Deactivate;
-              L->rt->post(L->device.get(), ev);
-            }
-            if (w == SDL_WINDOWEVENT_SIZE_CHANGED) applyLayout();
-            break;
-          }
-          default:
-            break;
-        }
-      }
-      L->rt->tick();
-      SDL_SetRenderDrawColor(ren, 0x1e, 0x1a, 0x2a, 255);
-      SDL_RenderClear(ren);
-      L->rt->render(canvas);
-      SDL_RenderPresent(ren);
-      next += frameMs;
-      Uint64 now = SDL_GetTicks64();
-      if (next > now)
-        SDL_Delay(static_cast<Uint32>(next - now));
-      else
-        next = now;
-    }
-    L.reset();
-    SDL_DestroyRenderer(ren);
-    SDL_DestroyWindow(win);
-    return 0;
+    Windowed game(*this);
+    return runWindow(game, content_.dir, fontPath_, fps());
   }
 
   std::string fontPath_;
@@ -350,10 +243,8 @@ class App {
   ClipFactory factory_;
   StderrLog log_;
   int screenW_ = kStageW, screenH_ = kStageH;
-  double pixelScale_ = 1;
   std::int64_t clockMs_ = 0;
-  std::unique_ptr<SoftwareTarget> target_;
-  std::unique_ptr<SdlCanvas> canvas_;
+  std::unique_ptr<OffscreenShots> shots_;
 };
 
 bool hasDisplay() {
@@ -384,26 +275,16 @@ int runApp(int argc, char** argv) {
     std::cerr << "pelmora: no display found; run with --headless to play without a window\n";
     return 1;
   }
-  if (opt.headless || opt.checkContent) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  }
   auto settings = Settings::load(opt.settingsFile, err);
   if (!settings) {
     std::cerr << "pelmora: " << err << "\n";
     return 1;
   }
-  Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
-  if (!opt.headless && !opt.checkContent) flags |= SDL_INIT_VIDEO | SDL_INIT_AUDIO;
-  if (SDL_Init(flags) != 0) {
-    std::cerr << "pelmora: cannot start SDL: " << SDL_GetError() << "\n";
+  auto sdl = SdlSession::start(!opt.headless && !opt.checkContent, err);
+  if (!sdl) {
+    std::cerr << "pelmora: " << err << "\n";
     return 1;
   }
-  if (TTF_Init() != 0) {
-    std::cerr << "pelmora: cannot start the font renderer: " << TTF_GetError() << "\n";
-    return 1;
-  }
-  IMG_Init(IMG_INIT_PNG);
   int rc = 0;
   {
     ClipFactory factory;
@@ -411,8 +292,7 @@ int runApp(int argc, char** argv) {
     // Texts are measured with the game font when it is there; the content check names it
     // when it is missing.
     std::string fontPath = findFont("ipag.ttf");
-    std::unique_ptr<TtfMeasurer> measurer;
-    if (!fontPath.empty()) measurer = std::make_unique<TtfMeasurer>(fontPath);
+    std::unique_ptr<TextMeasurer> measurer = makeTextMeasurer(fontPath);
     std::optional<Content> content = loadContent(opt.contentDir, factory, measurer.get(), err);
     measurer.reset();
     if (!content) {
@@ -429,9 +309,6 @@ int runApp(int argc, char** argv) {
       rc = opt.headless ? app.runHeadless() : app.runDesktop();
     }
   }
-  IMG_Quit();
-  TTF_Quit();
-  SDL_Quit();
   return rc;
 }
 

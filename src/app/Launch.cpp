@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/Settings.h"
+#include "services/Settings.h"
 
 namespace pel {
 

@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
-#include "platform/Clocks.h"
-#include "platform/ConfigDevice.h"
-#include "platform/RecordingSound.h"
-#include "platform/Runtime.h"
-#include "platform/SaveRecord.h"
-#include "platform/SdlSound.h"
-#include "platform/ShareStandIn.h"
-#include "platform/SimulatedAds.h"
-#include "platform/SystemBrowser.h"
-#include "platform/WebViewStandIn.h"
+#include "runtime/Runtime.h"
+#include "sdl/SdlSound.h"
+#include "services/Clocks.h"
+#include "services/ConfigDevice.h"
+#include "services/RecordingSound.h"
+#include "services/SaveRecord.h"
+#include "services/ShareStandIn.h"
+#include "services/SimulatedAds.h"
+#include "services/SystemBrowser.h"
+#include "services/WebViewStandIn.h"
 
 namespace pel {
 

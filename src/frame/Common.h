@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "platform/Clip.h"
-#include "platform/Runtime.h"
-#include "platform/SaveRecord.h"
-#include "platform/Services.h"
-#include "platform/Settings.h"
+#include "runtime/Clip.h"
+#include "runtime/Runtime.h"
+#include "services/SaveRecord.h"
+#include "runtime/Services.h"
+#include "services/Settings.h"
 
 namespace pel {
 

@@ -9,7 +9,7 @@
 #include "StageController.h"
 #include "StartupClip.h"
 #include "StopClip.h"
-#include "platform/ClipFactory.h"
+#include "runtime/ClipFactory.h"
 #include "screens/Register.h"
 #include "stages/Register.h"
 

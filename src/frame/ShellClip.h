@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Clip.h"
-#include "platform/Services.h"
+#include "runtime/Clip.h"
+#include "runtime/Services.h"
 
 namespace pel {
 

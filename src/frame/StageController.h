@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "InventoryHolder.h"
-#include "platform/Clip.h"
+#include "runtime/Clip.h"
 
 namespace pel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Clip.h"
+#include "runtime/Clip.h"
 
 namespace pel {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ItemKinds.h"
-#include "platform/Clip.h"
+#include "runtime/Clip.h"
 
 namespace pel {
 

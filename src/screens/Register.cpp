@@ -11,7 +11,7 @@
 #include "ShareButton.h"
 #include "StageButton.h"
 #include "StageSelectScreen.h"
-#include "platform/ClipFactory.h"
+#include "runtime/ClipFactory.h"
 
 namespace pel {
 

@@ -1,7 +1,7 @@
 #include "Register.h"
 
 #include "items/DraggableItem.h"
-#include "platform/ClipFactory.h"
+#include "runtime/ClipFactory.h"
 #include "roles/Animations.h"
 #include "roles/DropTarget.h"
 #include "roles/Givers.h"

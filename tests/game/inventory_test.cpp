@@ -8,9 +8,9 @@
 #include "frame/Register.h"
 #include "frame/StageController.h"
 #include "items/DraggableItem.h"
-#include "platform/Content.h"
-#include "platform/Logs.h"
-#include "platform/Settings.h"
+#include "runtime/Content.h"
+#include "services/Logs.h"
+#include "services/Settings.h"
 
 namespace pel {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "app/Launch.h"
 #include "frame/Register.h"
-#include "platform/Content.h"
-#include "platform/Logs.h"
-#include "platform/Settings.h"
+#include "runtime/Content.h"
+#include "services/Logs.h"
+#include "services/Settings.h"
 
 namespace pel {
 namespace {

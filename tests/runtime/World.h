@@ -8,9 +8,9 @@
 #include <string>
 
 #include "frame/Register.h"
-#include "platform/ClipFactory.h"
-#include "platform/Content.h"
-#include "platform/Runtime.h"
+#include "runtime/ClipFactory.h"
+#include "runtime/Content.h"
+#include "runtime/Runtime.h"
 
 namespace pel::test {
 

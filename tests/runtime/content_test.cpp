@@ -1,5 +1,5 @@
 // Broken content stops the start with one message naming file, clip and field.
-#include "platform/Content.h"
+#include "runtime/Content.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/ClipFactory.h"
+#include "runtime/ClipFactory.h"
 
 namespace pel::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/Clip.h"
+#include "runtime/Clip.h"
 
 namespace pel {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Clip.h"
+#include "runtime/Clip.h"
 
 namespace pel {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Clip.h"
+#include "runtime/Clip.h"
 
 namespace pel {
 

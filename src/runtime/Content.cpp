@@ -1,0 +1,564 @@
+#include "runtime/Content.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "runtime/ClipFactory.h"
+
+namespace pel {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A failure while reading one content file; `where` names the clip and field.
+struct ContentError {
+  std::string where;
+  std::string what;
+};
+
+[[noreturn]] void fail(std::string where, std::string what) {
+  throw ContentError{std::move(where), std::move(what)};
+}
+
+// "${k}", "${k+1}", "${k-1}" inside strings, for families and repeated spans; a family's
+// "each" entries may also give texts ("${label}").
+using Vars = std::map<std::string, json>;
+
+std::string substitute(const std::string& s, const Vars& vars) {
+  static const std::regex re(R"(\$\{([A-Za-z_][A-Za-z0-9_]*)\s*(([+-])\s*([0-9]+))?\})");
+  std::string out;
+  auto begin = std::sregex_iterator(s.begin(), s.end(), re);
+  std::size_t last = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    auto v = vars.find(m[1].str());
+    if (v == vars.end()) continue;
+    std::string text;
+    if (v->second.is_number_integer()) {
+      int n = v->second.get<int>();
+      if (m[2].matched) n += (m[3].str() == "+" ? 1 : -1) * std::stoi(m[4].str());
+      text = std::to_string(n);
+    } else if (v->second.is_string()) {
+      text = v->second.get<std::string>();
+    } else {
+      text = v->second.dump();
+    }
+    out += s.substr(last, m.position(0) - last);
+    out += text;
+    last = m.position(0) + m.length(0);
+  }
+  out += s.substr(last);
+  return out;
+}
+
+json substituteAll(const json& j, const Vars& vars) {
+  if (vars.empty()) return j;
+  if (j.is_string()) {
+    const std::string& orig = j.get_ref<const std::string&>();
+    // A field that is only one variable takes that variable's value as it is (a number, a list).
+    static const std::regex whole(R"(\$\{([A-Za-z_][A-Za-z0-9_]*)\})");
+    std::smatch m;
+    if (std::regex_match(orig, m, whole))
+      if (auto v = vars.find(m[1].str()); v != vars.end()) return v->second;
+    std::string s = substitute(orig, vars);
+    // A field that is only a number after substitution becomes that number.
+    if (!s.empty() && s != orig &&
+        std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(c) || c == '-'; }))
+      return std::stoi(s);
+    return s;
+  }
+  if (j.is_array()) {
+    json a = json::array();
+    for (auto& e : j) a.push_back(substituteAll(e, vars));
+    return a;
+  }
+  if (j.is_object()) {
+    json o = json::object();
+    for (auto& [k, v] : j.items()) o[substitute(k, vars)] = substituteAll(v, vars);
+    return o;
+  }
+  return j;
+}
+
+struct Range {
+  std::string var;
+  int from = 0, to = -1;
+};
+
+Range readRange(const json& j, const std::string& where) {
+  if (!j.is_object() || !j.contains("var") || !j.contains("from") || !j.contains("to") ||
+      !j["var"].is_string() || !j["from"].is_number_integer() || !j["to"].is_number_integer())
+    fail(where, "expected {\"var\": name, \"from\": int, \"to\": int}");
+  return Range{j["var"].get<std::string>(), j["from"].get<int>(), j["to"].get<int>()};
+}
+
+double num(const json& o, const char* key, double fallback, const std::string& where) {
+  auto it = o.find(key);
+  if (it == o.end()) return fallback;
+  if (!it->is_number()) fail(where + "." + key, "expected a number");
+  return it->get<double>();
+}
+
+std::string str(const json& o, const char* key, const std::string& fallback,
+                const std::string& where) {
+  auto it = o.find(key);
+  if (it == o.end()) return fallback;
+  if (!it->is_string()) fail(where + "." + key, "expected a string");
+  return it->get<std::string>();
+}
+
+bool boolean(const json& o, const char* key, bool fallback, const std::string& where) {
+  auto it = o.find(key);
+  if (it == o.end()) return fallback;
+  if (!it->is_boolean()) fail(where + "." + key, "expected true or false");
+  return it->get<bool>();
+}
+
+Ease readEase(const std::string& s, const std::string& where) {
+  if (s.empty() || s == "none") return Ease::None;
+  if (s == "linear") return Ease::Linear;
+  if (s == "in") return Ease::In;
+  if (s == "out") return Ease::Out;
+  if (s == "inout") return Ease::InOut;
+  fail(where, "unknown ease \"" + s + "\" (none, linear, in, out, inout)");
+}
+
+// Width and height of an SVG file from its root element.
+bool svgSize(const fs::path& p, double& w, double& h) {
+  std::ifstream in(p);
+  if (!in) return false;
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  std::smatch m;
+  static const std::regex svgTag(R"(<svg\b[^>]*>)");
+  if (!std::regex_search(head, m, svgTag)) return false;
+  std::string tag = m.str();
+  static const std::regex wRe(R"(\bwidth\s*=\s*"([0-9.]+))"), hRe(R"(\bheight\s*=\s*"([0-9.]+))"),
+      vbRe(R"(\bviewBox\s*=\s*"\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+))");
+  std::smatch a, b;
+  if (std::regex_search(tag, a, wRe) && std::regex_search(tag, b, hRe)) {
+    w = std::stod(a[1]);
+    h = std::stod(b[1]);
+    return true;
+  }
+  if (std::regex_search(tag, a, vbRe)) {
+    w = std::stod(a[1]);
+    h = std::stod(a[2]);
+    return true;
+  }
+  return false;
+}
+
+class Loader {
+ public:
+  Loader(Content& c, const ClipFactory& f, TextMeasurer* m)
+      : content_(c), factory_(f), measure_(m) {}
+
+  void readStyle(const fs::path& p) {
+    json j = parse(p);
+    file_ = p.filename().string();
+    if (j.contains("palette")) {
+      if (!j["palette"].is_object()) fail("palette", "expected an object of colours");
+      for (auto& [k, v] : j["palette"].items()) {
+        if (!v.is_string() || !std::regex_match(v.get<std::string>(), colorRe()))
+          fail("palette." + k, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+        content_.palette[k] = v.get<std::string>();
+      }
+    }
+    content_.font = str(j, "font", "ipag.ttf", "style");
+    content_.music = str(j, "music", "bgm.mp3", "style");
+  }
+
+  void readSounds(const fs::path& p) {
+    json j = parse(p);
+    file_ = p.filename().string();
+    if (!j.is_object()) fail("(top)", "expected an object of sound name → file");
+    for (auto& [k, v] : j.items()) {
+      if (!v.is_string()) fail(k, "expected a file name");
+      content_.sounds[k] = v.get<std::string>();
+    }
+  }
+
+  void readClips(const fs::path& p) {
+    json j = parse(p);
+    file_ = fs::relative(p, content_.dir).string();
+    if (!j.is_object() || !j.contains("clips") || !j["clips"].is_object())
+      fail("(top)", "expected {\"clips\": {name: definition, ...}}");
+    for (auto& [name, d] : j["clips"].items()) {
+      if (d.contains("family")) {
+        const std::string fw = "clip " + name + ": family";
+        std::vector<Vars> members;
+        const json& fam = d["family"];
+        if (fam.is_object() && fam.contains("each")) {
+          // {"each": [{"b": "Next", "label": "つぎへ"}, ...]}: one member per entry.
+          if (!fam["each"].is_array()) fail(fw + ".each", "expected a list of objects");
+          for (const auto& e : fam["each"]) {
+            if (!e.is_object()) fail(fw + ".each", "expected a list of objects");
+            Vars v;
+            for (auto& [k, val] : e.items()) v[k] = val;
+            members.push_back(std::move(v));
+          }
+        } else {
+          Range r = readRange(fam, fw);
+          for (int n = r.from; n <= r.to; ++n) members.push_back(Vars{{r.var, n}});
+        }
+        for (const Vars& vars : members) {
+          std::string member = substitute(name, vars);
+          if (member == name) fail(fw, "the class name must contain one of the family's variables");
+          json dd = substituteAll(d, vars);
+          dd.erase("family");
+          if (!dd.contains("params")) dd["params"] = json::object();
+          for (auto& [k, v] : vars) dd["params"][k] = v;
+          readDef(member, dd);
+        }
+      } else {
+        readDef(name, d);
+      }
+    }
+  }
+
+  void check() {
+    for (auto& [name, def] : content_.defs) {
+      file_ = def.file;
+      const std::string where = "clip " + name;
+      if (!def.code.empty() && !factory_.has(def.code))
+        fail(where + ": code", "unknown behaviour class \"" + def.code + "\"");
+      for (std::size_t i = 0; i < def.spans.size(); ++i) {
+        const Span& s = def.spans[i];
+        if (s.isChild && !content_.def(s.cls))
+          fail(where + ": span " + spanName(s) + ": class", "unknown clip class \"" + s.cls + "\"");
+      }
+    }
+    // A class may not contain itself, directly or further down.
+    std::set<std::string> done, path;
+    std::function<void(const ClipDef&)> visit = [&](const ClipDef& d) {
+      if (done.count(d.name)) return;
+      if (path.count(d.name)) {
+        file_ = d.file;
+        fail("clip " + d.name, "contains itself");
+      }
+      path.insert(d.name);
+      for (const Span& s : d.spans)
+        if (s.isChild) visit(*content_.def(s.cls));
+      path.erase(d.name);
+      done.insert(d.name);
+    };
+    for (auto& [name, def] : content_.defs) visit(def);
+    file_ = "style.json";
+    if (findFont(content_.font).empty())
+      fail("font", "font file \"" + content_.font + "\" not found in the system font folders");
+    file_ = "sounds.json";
+    for (auto& [name, f] : content_.sounds)
+      if (!fs::exists(fs::path(content_.dir) / f)) fail(name, "missing sound file \"" + f + "\"");
+    file_ = "style.json";
+    if (!fs::exists(fs::path(content_.dir) / content_.music))
+      fail("music", "missing music file \"" + content_.music + "\"");
+  }
+
+  const std::string& file() const { return file_; }
+
+ private:
+  static const std::regex& colorRe() {
+    static const std::regex re("#[0-9a-fA-F]{6}([0-9a-fA-F]{2})?");
+    return re;
+  }
+
+  json parse(const fs::path& p) {
+    std::error_code ec;
+    fs::path rel = fs::relative(p, content_.dir, ec);
+    file_ = ec || rel.empty() ? p.filename().string() : rel.string();
+    std::ifstream in(p);
+    if (!in) fail("(file)", "cannot be read");
+    try {
+      return json::parse(in);
+    } catch (const json::parse_error& e) {
+      fail("(syntax)", e.what());
+    }
+  }
+
+  static std::string spanName(const Span& s) {
+    return s.instance.empty() ? (s.isChild ? s.cls : "#" + std::to_string(s.depth)) : s.instance;
+  }
+
+  int frameRef(const json& v, const ClipDef& def, const std::string& where) {
+    if (v.is_number_integer()) {
+      int f = v.get<int>();
+      if (f < 1 || f > def.frames)
+        fail(where, "frame " + std::to_string(f) + " is outside 1.." + std::to_string(def.frames));
+      return f;
+    }
+    if (v.is_string()) {
+      auto f = def.frameOf(v.get<std::string>());
+      if (!f) fail(where, "unknown label \"" + v.get<std::string>() + "\"");
+      return *f;
+    }
+    fail(where, "expected a frame number or a label");
+  }
+
+  std::string color(const json& o, const char* key, const std::string& where) {
+    std::string c = str(o, key, "", where);
+    if (c.empty()) return c;
+    if (c[0] == '@') {
+      auto it = content_.palette.find(c.substr(1));
+      if (it == content_.palette.end()) fail(where + "." + key, "unknown palette colour " + c);
+      return it->second;
+    }
+    if (!std::regex_match(c, colorRe()))
+      fail(where + "." + key, "expected \"#rrggbb\", \"#rrggbbaa\" or \"@palette-name\"");
+    return c;
+  }
+
+  void readDef(const std::string& name, const json& d) {
+    const std::string where = "clip " + name;
+    if (!d.is_object()) fail(where, "expected an object");
+    if (content_.defs.count(name)) fail(where, "defined twice");
+    static const std::set<std::string> known{"code",   "frames", "labels",
+                                             "params", "layers", "family"};
+    for (auto& [k, v] : d.items())
+      if (!known.count(k)) fail(where + ": " + k, "unknown field");
+    ClipDef def;
+    def.name = name;
+    def.file = file_;
+    def.code = str(d, "code", "", where);
+    def.frames = static_cast<int>(num(d, "frames", 1, where));
+    if (def.frames < 1) fail(where + ": frames", "must be at least 1");
+    if (d.contains("params")) {
+      if (!d["params"].is_object()) fail(where + ": params", "expected an object");
+      def.params = d["params"];
+    }
+    if (d.contains("labels")) {
+      if (!d["labels"].is_object()) fail(where + ": labels", "expected an object of label → frame");
+      for (auto& [k, v] : d["labels"].items()) {
+        if (!v.is_number_integer() || v.get<int>() < 1 || v.get<int>() > def.frames)
+          fail(where + ": labels." + k, "frame outside 1.." + std::to_string(def.frames));
+        def.labels[k] = v.get<int>();
+      }
+    }
+    if (d.contains("layers")) {
+      if (!d["layers"].is_array())
+        fail(where + ": layers", "expected an array, bottom layer first");
+      int depth = 0;
+      for (std::size_t li = 0; li < d["layers"].size(); ++li) {
+        const json& layer = d["layers"][li];
+        const json& spans = layer.is_object() ? layer.value("spans", json::array()) : layer;
+        std::string lw = where + ": layers[" + std::to_string(li) + "]";
+        if (!spans.is_array()) fail(lw, "expected an array of spans");
+        for (std::size_t si = 0; si < spans.size(); ++si) {
+          std::string sw = lw + "[" + std::to_string(si) + "]";
+          const json& sj = spans[si];
+          if (sj.contains("foreach")) {
+            Range r = readRange(sj["foreach"], sw + ".foreach");
+            for (int n = r.from; n <= r.to; ++n) {
+              json one = substituteAll(sj, Vars{{r.var, n}});
+              one.erase("foreach");
+              readSpan(def, one, sw + "(" + r.var + "=" + std::to_string(n) + ")", depth++);
+            }
+          } else {
+            readSpan(def, sj, sw, depth++);
+          }
+        }
+      }
+    }
+    content_.defs.emplace(name, std::move(def));
+  }
+
+  void readSpan(ClipDef& def, const json& j, std::string where, int depth) {
+    if (!j.is_object()) fail(where, "expected an object");
+    if (j.contains("instance") && j["instance"].is_string())
+      where += " (" + j["instance"].get<std::string>() + ")";
+    static const std::set<std::string> known{
+        "frames", "instance", "class",     "picture", "rect",  "ellipse", "text",   "w",
+        "h",      "width",    "fill",      "stroke",  "line",  "radius",  "size",   "color",
+        "align",  "bold",     "x",         "y",       "scale", "scaleX",  "scaleY", "rotation",
+        "alpha",  "visible",  "touchable", "keys",    "ease",  "params",  "when"};
+    for (auto& [k, v] : j.items())
+      if (!known.count(k)) fail(where + "." + k, "unknown field");
+    // "when": {"n": [1, 10]} keeps the span only in the members of a family whose n is listed.
+    if (j.contains("when")) {
+      if (!j["when"].is_object()) fail(where + ".when", "expected {\"var\": [values]}");
+      for (auto& [var, values] : j["when"].items()) {
+        if (!values.is_array()) fail(where + ".when." + var, "expected a list of values");
+        auto it = def.params.find(var);
+        if (it == def.params.end()) fail(where + ".when." + var, "not a family variable here");
+        if (std::find(values.begin(), values.end(), *it) == values.end()) return;
+      }
+    }
+    Span s;
+    s.depth = depth;
+    if (!j.contains("frames") || (j["frames"].is_string() && j["frames"] == "all")) {
+      s.from = 1;
+      s.to = def.frames;
+    } else if (j["frames"].is_array()) {
+      if (j["frames"].size() != 2) fail(where + ".frames", "expected [first, last]");
+      s.from = frameRef(j["frames"][0], def, where + ".frames[0]");
+      s.to = frameRef(j["frames"][1], def, where + ".frames[1]");
+      if (s.to < s.from) fail(where + ".frames", "last frame before first");
+    } else {
+      s.from = s.to = frameRef(j["frames"], def, where + ".frames");
+    }
+    s.instance = str(j, "instance", "", where);
+    s.visible = boolean(j, "visible", true, where);
+    s.touchable = boolean(j, "touchable", true, where);
+    if (j.contains("params")) {
+      if (!j["params"].is_object()) fail(where + ".params", "expected an object");
+      s.params = j["params"];
+    }
+    Keyframe k0;
+    k0.frame = s.from;
+    k0.x = num(j, "x", 0, where);
+    k0.y = num(j, "y", 0, where);
+    double sc = num(j, "scale", 1, where);
+    k0.scaleX = num(j, "scaleX", sc, where);
+    k0.scaleY = num(j, "scaleY", sc, where);
+    k0.rotation = num(j, "rotation", 0, where);
+    k0.alpha = num(j, "alpha", 1, where);
+    k0.ease = readEase(str(j, "ease", "", where + ".ease"), where + ".ease");
+    s.keys.push_back(k0);
+    if (j.contains("keys")) {
+      if (!j["keys"].is_array()) fail(where + ".keys", "expected an array of keyframes");
+      for (std::size_t i = 0; i < j["keys"].size(); ++i) {
+        const json& kj = j["keys"][i];
+        std::string kw = where + ".keys[" + std::to_string(i) + "]";
+        if (!kj.is_object() || !kj.contains("frame")) fail(kw, "expected {\"frame\": n, ...}");
+        Keyframe k;
+        k.frame = frameRef(kj["frame"], def, kw + ".frame");
+        if (k.frame <= s.keys.back().frame || k.frame > s.to)
+          fail(kw + ".frame", "keyframes must go forward inside the span's frames");
+        auto opt = [&](const char* key) -> std::optional<double> {
+          if (!kj.contains(key)) return std::nullopt;
+          return num(kj, key, 0, kw);
+        };
+        k.x = opt("x");
+        k.y = opt("y");
+        if (kj.contains("scale")) k.scaleX = k.scaleY = num(kj, "scale", 1, kw);
+        if (kj.contains("scaleX")) k.scaleX = opt("scaleX");
+        if (kj.contains("scaleY")) k.scaleY = opt("scaleY");
+        k.rotation = opt("rotation");
+        k.alpha = opt("alpha");
+        k.ease = readEase(str(kj, "ease", "", kw), kw + ".ease");
+        s.keys.push_back(k);
+      }
+    }
+    int kinds = j.contains("class") + j.contains("picture") + j.contains("rect") +
+                j.contains("ellipse") + j.contains("text");
+    if (kinds != 1) fail(where, "a span holds exactly one of class, picture, rect, ellipse, text");
+    if (j.contains("class")) {
+      s.isChild = true;
+      s.cls = str(j, "class", "", where);
+    } else {
+      s.graphic = readGraphic(j, where);
+    }
+    def.spans.push_back(std::move(s));
+  }
+
+  int readGraphic(const json& j, const std::string& where) {
+    Graphic g;
+    g.fill = color(j, "fill", where);
+    g.stroke = color(j, "stroke", where);
+    g.line = num(j, "line", g.stroke.empty() ? 0 : 3, where);
+    g.radius = num(j, "radius", 0, where);
+    if (j.contains("picture")) {
+      g.kind = Graphic::Kind::Picture;
+      g.file = str(j, "picture", "", where);
+      fs::path p = fs::path(content_.dir) / g.file;
+      if (!fs::exists(p)) fail(where + ".picture", "missing picture \"" + g.file + "\"");
+      double w = 0, h = 0;
+      if (!svgSize(p, w, h) && !(j.contains("w") && j.contains("h")))
+        fail(where + ".picture", "cannot read the size of \"" + g.file + "\"; give w and h");
+      g.w = num(j, "w", w, where);
+      g.h = num(j, "h", h, where);
+    } else if (j.contains("rect") || j.contains("ellipse")) {
+      const json& wh = j.contains("rect") ? j["rect"] : j["ellipse"];
+      g.kind = j.contains("rect") ? Graphic::Kind::Rect : Graphic::Kind::Ellipse;
+      if (!wh.is_array() || wh.size() != 2 || !wh[0].is_number() || !wh[1].is_number())
+        fail(where, "expected [width, height]");
+      g.w = wh[0].get<double>();
+      g.h = wh[1].get<double>();
+      if (g.fill.empty() && g.stroke.empty()) g.fill = "#00000000";  // an invisible hit area
+    } else {
+      g.kind = Graphic::Kind::Text;
+      // A text made only of a family's number (a stage button's "7") arrives as a number.
+      g.text = j["text"].is_number_integer() ? std::to_string(j["text"].get<int>())
+                                             : str(j, "text", "", where);
+      g.size = num(j, "size", 24, where);
+      g.color = color(j, "color", where);
+      if (g.color.empty())
+        g.color = content_.palette.count("ink") ? content_.palette["ink"] : "#000000";
+      g.align = str(j, "align", "left", where);
+      if (g.align != "left" && g.align != "center" && g.align != "right")
+        fail(where + ".align", "expected left, center or right");
+      g.bold = boolean(j, "bold", false, where);
+      double wrap = num(j, "width", 0, where);
+      double w = 0, h = 0;
+      if (measure_) {
+        measure_->measure(g.text, g.size, g.bold, wrap, w, h);
+      } else {
+        w = g.size * 0.9 * static_cast<double>(g.text.size()) / 3.0;
+        h = g.size * 1.3;
+      }
+      g.w = wrap > 0 ? wrap : w;
+      g.h = num(j, "h", h, where);
+    }
+    content_.graphics.push_back(std::move(g));
+    return static_cast<int>(content_.graphics.size()) - 1;
+  }
+
+  Content& content_;
+  const ClipFactory& factory_;
+  TextMeasurer* measure_;
+  std::string file_;
+};
+
+}  // namespace
+
+std::string findFont(const std::string& fileName) {
+  for (const char* dir : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) continue;
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (it->path().filename() == fileName) return it->path().string();
+    }
+  }
+  return {};
+}
+
+std::optional<Content> loadContent(const std::string& dir, const ClipFactory& factory,
+                                   TextMeasurer* measurer, std::string& error) {
+  Content c;
+  c.dir = dir;
+  Loader loader(c, factory, measurer);
+  try {
+    fs::path base(dir);
+    if (!fs::is_directory(base)) fail("(folder)", "content folder not found");
+    if (fs::exists(base / "style.json")) loader.readStyle(base / "style.json");
+    if (fs::exists(base / "sounds.json")) loader.readSounds(base / "sounds.json");
+    std::vector<fs::path> files;
+    if (fs::is_directory(base / "clips"))
+      for (auto& e : fs::recursive_directory_iterator(base / "clips"))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) loader.readClips(f);
+    if (!c.def("Root")) fail("(content)", "no clip class \"Root\"");
+    loader.check();
+  } catch (const ContentError& e) {
+    error = loader.file() + ": " + e.where + ": " + e.what;
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    error = loader.file() + ": " + e.what();
+    return std::nullopt;
+  }
+  return c;
+}
+
+}  // namespace pel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/ClipDef.h"
+
+namespace pel {
+
+class ClipFactory;
+
+// Measures texts for their boxes (the renderer's font); without one a text box is estimated.
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  virtual void measure(const std::string& text, double size, bool bold, double wrapWidth, double& w,
+                       double& h) = 0;
+};
+
+// All authored clip classes, graphics and sounds of the game.
+struct Content {
+  std::string dir;
+  std::map<std::string, ClipDef, std::less<>> defs;
+  std::vector<Graphic> graphics;
+  std::map<std::string, std::string, std::less<>> sounds;   // effect name → file under dir
+  std::map<std::string, std::string, std::less<>> palette;  // style colour name → "#rrggbb"
+  std::string font;  // font file name, looked up in the system font folders
+  std::string music = "bgm.mp3";
+
+  const ClipDef* def(std::string_view name) const {
+    auto it = defs.find(name);
+    return it == defs.end() ? nullptr : &it->second;
+  }
+};
+
+// Reads every *.json file under dir/clips plus dir/sounds.json and dir/style.json, and checks
+// them: an unknown class or behaviour, a frame or label out of range, a missing picture, sound
+// or font, or a malformed file gives one message naming file, clip and field.
+std::optional<Content> loadContent(const std::string& dir, const ClipFactory& factory,
+                                   TextMeasurer* measurer, std::string& error);
+
+// Finds a font file by name in the system font folders; empty when absent.
+std::string findFont(const std::string& fileName);
+
+}  // namespace pel

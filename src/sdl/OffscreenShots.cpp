@@ -1,0 +1,41 @@
+#include "runtime/Runtime.h"
+#include "sdl/Platform.h"
+#include "sdl/SdlCanvas.h"
+#include "sdl/SoftwareTarget.h"
+
+namespace pel {
+
+struct OffscreenShots::Impl {
+  std::unique_ptr<SoftwareTarget> target;
+  std::unique_ptr<SdlCanvas> canvas;
+};
+
+OffscreenShots::OffscreenShots(std::string contentDir, std::string fontPath, int w, int h)
+    : contentDir_(std::move(contentDir)), fontPath_(std::move(fontPath)), w_(w), h_(h) {}
+
+OffscreenShots::~OffscreenShots() = default;
+
+bool OffscreenShots::shoot(const Runtime& rt, const std::string& png, std::string& error) {
+  if (!impl_) {
+    auto impl = std::make_unique<Impl>();
+    impl->target = SoftwareTarget::make(w_, h_);
+    if (!impl->target) {
+      error = "cannot make an offscreen renderer";
+      return false;
+    }
+    impl->canvas = std::make_unique<SdlCanvas>(impl->target->renderer, contentDir_, fontPath_);
+    impl->canvas->setSize(w_, h_);
+    impl_ = std::move(impl);
+  }
+  impl_->canvas->setStageToScreen(Affine{});
+  SDL_SetRenderDrawColor(impl_->target->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(impl_->target->renderer);
+  rt.render(*impl_->canvas);
+  if (!impl_->canvas->savePng(png)) {
+    error = "cannot write the picture";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pel

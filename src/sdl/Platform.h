@@ -1,0 +1,66 @@
+#pragma once
+
+// What the program needs of the desktop platform layer, without any SDL type: starting the
+// libraries, measuring texts, offscreen pictures for the test driver, and the window loop.
+
+#include <memory>
+#include <string>
+
+namespace pel {
+
+class Runtime;
+class TextMeasurer;
+
+// SDL with its image and font libraries, started for one run of the program.
+class SdlSession {
+ public:
+  // withDevices: a window and an audio device will be opened; otherwise the dummy drivers serve.
+  // Null with the reason in `error` when SDL cannot start.
+  static std::unique_ptr<SdlSession> start(bool withDevices, std::string& error);
+  ~SdlSession();
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+
+ private:
+  SdlSession() = default;
+};
+
+// Measures texts in the font file; null when the file cannot be used.
+std::unique_ptr<TextMeasurer> makeTextMeasurer(const std::string& fontPath);
+
+// Draws the stage into an offscreen picture of the stage's size and saves it as PNG.
+class OffscreenShots {
+ public:
+  OffscreenShots(std::string contentDir, std::string fontPath, int w, int h);
+  ~OffscreenShots();
+  OffscreenShots(const OffscreenShots&) = delete;
+  OffscreenShots& operator=(const OffscreenShots&) = delete;
+
+  bool shoot(const Runtime& rt, const std::string& png, std::string& error);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string contentDir_, fontPath_;
+  int w_, h_;
+};
+
+// The game as the desktop window drives it.
+class WindowGame {
+ public:
+  virtual ~WindowGame() = default;
+  // Makes the game for a screen of this many pixels; the runtime lives until the loop ends.
+  virtual Runtime& start(int screenW, int screenH) = 0;
+  // The window's drawable size changed.
+  virtual void resized(int screenW, int screenH) = 0;
+  // The window gained or lost the focus (the application's activate and deactivate).
+  virtual void activeChanged(bool active) = 0;
+  // The loop has ended; the game is torn down before the window goes.
+  virtual void stop() = 0;
+};
+
+// Opens the window and runs the game in it at `fps` until it is closed. 0 on a normal close.
+int runWindow(WindowGame& game, const std::string& contentDir, const std::string& fontPath,
+              int fps);
+
+}  // namespace pel

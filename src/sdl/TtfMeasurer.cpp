@@ -1,0 +1,210 @@
+#include "sdl/TtfMeasurer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace pel {
+
+namespace {
+
+// Decodes the UTF-8 character at text[i], setting `len` to its byte count (1 for a bad byte).
+char32_t decode(std::string_view text, std::size_t i, std::size_t& len) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char c = byte(i);
+  std::size_t n = c < 0x80           ? 1
+                  : (c >> 5) == 0x6  ? 2
+                  : (c >> 4) == 0xe  ? 3
+                  : (c >> 3) == 0x1e ? 4
+                                     : 0;
+  if (n == 0 || i + n > text.size()) {
+    len = 1;
+    return c;
+  }
+  char32_t cp = n == 1 ? c : c & (0x7f >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xc0) != 0x80) {
+      len = 1;
+      return c;
+    }
+    cp = (cp << 6) | (byte(i + k) & 0x3f);
+  }
+  len = n;
+  return cp;
+}
+
+bool isSpace(char32_t c) {
+  return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+// Japanese, Chinese and Korean texts break between any two characters.
+bool breaksAnywhere(char32_t c) {
+  return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7af) ||
+         (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xffef) || c >= 0x20000;
+}
+
+// Characters that never start a line (closing marks, small kana, the long vowel mark).
+bool noLineStart(char32_t c) {
+  static constexpr std::u32string_view marks =
+      U"、。，．・：；？！ー）」』】〕〉》…‥々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ"
+      U"！），．：；？］｝｣､｡.,!?:;)]}";
+  return marks.find(c) != std::u32string_view::npos;
+}
+
+// Characters that never end a line (opening brackets).
+bool noLineEnd(char32_t c) {
+  static constexpr std::u32string_view marks = U"（「『【〔〈《（［｛｢([{";
+  return marks.find(c) != std::u32string_view::npos;
+}
+
+// May a line break between `before` and `after`?
+bool canBreak(char32_t before, char32_t after) {
+  if (isSpace(after)) return false;
+  if (isSpace(before)) return true;
+  if (!breaksAnywhere(before) && !breaksAnywhere(after)) return false;
+  return !noLineStart(after) && !noLineEnd(before);
+}
+
+// End of the line [begin, end) without its trailing spaces.
+std::size_t trimEnd(std::string_view text, std::size_t begin, std::size_t end) {
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  return end;
+}
+
+}  // namespace
+
+TtfMeasurer::TtfMeasurer(std::string fontPath) : path_(std::move(fontPath)) {
+  if (TTF_Init() != 0) {
+    error_ = "font: cannot start SDL_ttf: " + std::string(TTF_GetError());
+    return;
+  }
+  ttfStarted_ = true;
+  std::ifstream in(path_, std::ios::binary);
+  if (path_.empty() || !in) {
+    error_ = "font \"" + path_ + "\": cannot read the file";
+    return;
+  }
+  in.seekg(0, std::ios::end);
+  data_.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(data_.data(), static_cast<std::streamsize>(data_.size()));
+  if (!in) data_.clear();
+  if (!font(pixelSize(24), false)) error_ = "font \"" + path_ + "\": " + TTF_GetError();
+}
+
+TtfMeasurer::~TtfMeasurer() {
+  for (auto& [key, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  if (ttfStarted_) TTF_Quit();
+}
+
+int TtfMeasurer::pixelSize(double size) {
+  return static_cast<int>(std::clamp(std::lround(size), 1L, 2048L));
+}
+
+TTF_Font* TtfMeasurer::font(int px, bool bold) {
+  auto key = std::make_pair(px, bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  TTF_Font* f = nullptr;
+  if (!data_.empty()) {
+    // The font reads from the bytes kept in data_; closing it frees the RWops.
+    SDL_RWops* rw = SDL_RWFromConstMem(data_.data(), static_cast<int>(data_.size()));
+    f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
+    if (f && bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  }
+  fonts_.emplace(key, f);
+  return f;
+}
+
+int TtfMeasurer::lineWidth(TTF_Font* font, std::string_view line) {
+  if (!font || line.empty()) return 0;
+  std::string s(line);
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+void TtfMeasurer::measure(const std::string& text, double size, bool bold, double wrapWidth,
+                          double& w, double& h) {
+  int px = pixelSize(size);
+  TTF_Font* f = font(px, bold);
+  std::vector<Line> lines;
+  layout(text, size, bold, wrapWidth, lines);
+  if (!f) {
+    std::size_t widest = 0;
+    for (const Line& l : lines) widest = std::max(widest, l.length);
+    w = wrapWidth > 0 ? wrapWidth : size * 0.9 * static_cast<double>(widest) / 3.0;
+    h = size * 1.3 * static_cast<double>(lines.size());
+    return;
+  }
+  double toUnits = size / px;
+  int widest = 0;
+  for (const Line& l : lines)
+    widest = std::max(widest, lineWidth(f, std::string_view(text).substr(l.begin, l.length)));
+  w = wrapWidth > 0 ? wrapWidth : widest * toUnits;
+  h = static_cast<double>(lines.size()) * TTF_FontLineSkip(f) * toUnits;
+}
+
+void TtfMeasurer::layout(std::string_view text, double size, bool bold, double wrapWidth,
+                         std::vector<Line>& lines) {
+  lines.clear();
+  int px = pixelSize(size);
+  TTF_Font* f = wrapWidth > 0 ? font(px, bold) : nullptr;
+  double limit = wrapWidth * px / size;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t nl = text.find('\n', start);
+    std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+    if (end > start && text[end - 1] == '\r') --end;
+    if (f)
+      wrapParagraph(f, text, start, end, limit, lines);
+    else
+      lines.push_back({start, end - start});
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+}
+
+void TtfMeasurer::wrapParagraph(TTF_Font* f, std::string_view text, std::size_t begin,
+                                std::size_t end, double limit, std::vector<Line>& lines) {
+  // Widths are whole pixels; half a pixel of slack keeps a text measured without wrapping from
+  // breaking when it is laid out again in its own width.
+  limit += 0.5;
+  auto fits = [&](std::size_t from, std::size_t to) {
+    return lineWidth(f, text.substr(from, trimEnd(text, from, to) - from)) <= limit;
+  };
+  std::size_t ls = begin;
+  for (;;) {
+    if (fits(ls, end)) {
+      lines.push_back({ls, trimEnd(text, ls, end) - ls});
+      return;
+    }
+    // The last break that still fits; widths only grow along the line.
+    std::size_t best = std::string_view::npos, len = 0;
+    char32_t prev = decode(text, ls, len);
+    for (std::size_t i = ls + len; i < end; i += len) {
+      char32_t c = decode(text, i, len);
+      if (canBreak(prev, c)) {
+        if (!fits(ls, i)) break;
+        best = i;
+      }
+      prev = c;
+    }
+    if (best == std::string_view::npos) {
+      // A word wider than the line: break it at the last character that fits (at least one).
+      decode(text, ls, len);
+      best = ls + len;
+      for (std::size_t i = best; i < end; i += len) {
+        decode(text, i, len);
+        if (!fits(ls, i + len)) break;
+        best = i + len;
+      }
+    }
+    lines.push_back({ls, trimEnd(text, ls, best) - ls});
+    ls = best;
+    while (ls < end && (text[ls] == ' ' || text[ls] == '\t')) ++ls;
+    if (ls >= end) return;
+  }
+}
+
+}  // namespace pel

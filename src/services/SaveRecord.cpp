@@ -1,0 +1,359 @@
+#include "services/SaveRecord.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "runtime/Services.h"
+
+namespace pel {
+
+namespace {
+
+constexpr std::string_view kHeader = "pelmora-save 1";
+
+void warn(Log* log, const std::string& msg) {
+  if (log) log->warn(msg);
+}
+
+std::string errnoText() {
+  return std::strerror(errno);
+}
+
+std::string dirOf(const std::string& path) {
+  std::string d = std::filesystem::path(path).parent_path().string();
+  return d.empty() ? "." : d;
+}
+
+// Renames `from` to `to` unless `to` exists. Returns 0, or the errno of the failure.
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS) return err;
+  // The file system cannot rename without replacing: a hard link cannot replace either.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  err = errno;
+  if (err == EEXIST) return err;
+  std::error_code ec;
+  if (std::filesystem::exists(to, ec)) return EEXIST;
+  if (std::rename(from.c_str(), to.c_str()) == 0) return 0;
+  return errno;
+}
+
+// Parses one `key type value` line.
+bool parseLine(std::string_view line, std::string& key, SaveRecord::Value& value) {
+  std::size_t a = line.find(' ');
+  if (a == std::string_view::npos) return false;
+  std::size_t b = line.find(' ', a + 1);
+  if (b == std::string_view::npos) return false;
+  std::string_view k = line.substr(0, a), type = line.substr(a + 1, b - a - 1),
+                   v = line.substr(b + 1);
+  if (!SaveRecord::validKey(k)) return false;
+  if (type == "b") {
+    if (v == "true") {
+      value = true;
+    } else if (v == "false") {
+      value = false;
+    } else {
+      return false;
+    }
+  } else if (type == "i") {
+    int n = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || v.empty()) return false;
+    value = n;
+  } else {
+    return false;
+  }
+  key = std::string(k);
+  return true;
+}
+
+std::string shortQuote(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s.substr(0, 40)) {
+    unsigned char u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7f) ? '?' : c;
+  }
+  if (s.size() > 40) out += "...";
+  return out + "\"";
+}
+
+}  // namespace
+
+SaveRecord::SaveRecord(std::string path, Log* log) : path_(std::move(path)), log_(log) {}
+
+bool SaveRecord::validKey(std::string_view key) {
+  if (key.empty()) return false;
+  for (char c : key) {
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool SaveRecord::has(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
+
+std::optional<SaveRecord::Value> SaveRecord::get(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool SaveRecord::getBool(std::string_view key) const {
+  auto v = get(key);
+  if (!v) return false;
+  if (auto* b = std::get_if<bool>(&*v)) return *b;
+  return std::get<int>(*v) != 0;
+}
+
+int SaveRecord::getInt(std::string_view key) const {
+  auto v = get(key);
+  if (!v) return 0;
+  if (auto* n = std::get_if<int>(&*v)) return *n;
+  return std::get<bool>(*v) ? 1 : 0;
+}
+
+void SaveRecord::setBool(std::string_view key, bool v) {
+  set(key, v);
+}
+void SaveRecord::setInt(std::string_view key, int v) {
+  set(key, v);
+}
+
+void SaveRecord::set(std::string_view key, Value v) {
+  if (!validKey(key)) {
+    warn(log_, "save " + path_ + ": refused the key " + shortQuote(key) +
+                   " (keys are letters, digits and _)");
+    return;
+  }
+  auto it = values_.find(key);
+  if (it != values_.end()) {
+    if (it->second == v) return;
+    it->second = v;
+  } else {
+    values_.emplace(std::string(key), v);
+  }
+  dirty_ = true;
+}
+
+void SaveRecord::load() {
+  values_.clear();
+  dirty_ = false;
+  std::error_code ec;
+  if (!std::filesystem::exists(path_, ec)) return;
+
+  std::ifstream in(path_, std::ios::binary);
+  std::ostringstream buf;
+  if (in) buf << in.rdbuf();
+  if (!in || in.bad()) {
+    // Unreadable as a whole: keep it for the player, start empty.
+    warn(log_, "save file " + path_ + " cannot be read; starting with an empty record");
+    asidePending_ = true;
+    return;
+  }
+  std::string text = buf.str();
+
+  std::vector<std::size_t> badLines;
+  std::string firstBad;
+  auto bad = [&](std::size_t lineNo, std::string_view line, std::string_view why) {
+    if (badLines.empty()) firstBad = std::string(why) + " " + shortQuote(line);
+    badLines.push_back(lineNo);
+  };
+
+  std::size_t pos = 0, lineNo = 0;
+  if (text.empty()) bad(1, "", "is empty:");
+  while (pos < text.size()) {
+    ++lineNo;
+    std::size_t nl = text.find('\n', pos);
+    bool terminated = nl != std::string::npos;
+    std::string_view line(text.data() + pos, (terminated ? nl : text.size()) - pos);
+    pos = terminated ? nl + 1 : text.size();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!terminated) {
+      // Whatever was being written there did not reach its end.
+      bad(lineNo, line, "is cut short:");
+      break;
+    }
+    if (lineNo == 1) {
+      if (line != kHeader) bad(lineNo, line, "is not the header \"pelmora-save 1\":");
+      continue;
+    }
+    if (line.empty()) continue;
+    std::string key;
+    Value v;
+    if (!parseLine(line, key, v)) {
+      bad(lineNo, line, "is unreadable:");
+    } else if (values_.count(key)) {
+      bad(lineNo, line, "repeats a key:");
+    } else {
+      values_.emplace(std::move(key), v);
+    }
+  }
+  if (badLines.empty()) return;
+
+  std::string where = "line " + std::to_string(badLines[0]);
+  if (badLines.size() > 1)
+    where += " (and " + std::to_string(badLines.size() - 1) + " more line" +
+             (badLines.size() > 2 ? "s" : "") + ")";
+  std::string aside;
+  std::string asideError;
+  bool moved = moveAside(aside, asideError);
+  std::string msg = "save file " + path_ + ": " + where + " " + firstBad + "; kept " +
+                    std::to_string(values_.size()) + " readable key" +
+                    (values_.size() == 1 ? "" : "s") + "; ";
+  msg += moved ? "the damaged file was kept as " + aside
+               : "the damaged file could not be moved aside (" + asideError +
+                     ") and will not be overwritten";
+  warn(log_, msg);
+  asidePending_ = !moved;
+  if (moved) {
+    // Write the readable part back at once, so that the next start finds it.
+    dirty_ = true;
+    flush();
+  }
+}
+
+bool SaveRecord::moveAside(std::string& aside, std::string& error) {
+  for (int n = 1; n < 100000; ++n) {
+    std::string candidate = path_ + ".broken-" + std::to_string(n);
+    int err = renameNoReplace(path_, candidate);
+    if (err == 0) {
+      aside = candidate;
+      return true;
+    }
+    if (err != EEXIST) {
+      error = std::strerror(err);
+      return false;
+    }
+  }
+  error = "too many earlier damaged files";
+  return false;
+}
+
+bool SaveRecord::writeFile(std::string& error) const {
+  std::string dir = dirOf(path_);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create the folder " + dir + ": " + ec.message();
+    return false;
+  }
+  std::string text(kHeader);
+  text += '\n';
+  for (const auto& [key, v] : values_) {
+    text += key;
+    if (auto* b = std::get_if<bool>(&v)) {
+      text += *b ? " b true\n" : " b false\n";
+    } else {
+      text += " i " + std::to_string(std::get<int>(v)) + "\n";
+    }
+  }
+
+  std::string tmp = path_ + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot write " + tmp + ": " + errnoText();
+    return false;
+  }
+  auto fail = [&](const std::string& what) {
+    error = what + ": " + errnoText();
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());  // only our own unfinished copy
+    return false;
+  };
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot write " + tmp);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail("cannot sync " + tmp);
+  if (::close(fd) != 0) {
+    fd = -1;
+    return fail("cannot close " + tmp);
+  }
+  fd = -1;
+  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return fail("cannot replace " + path_);
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);  // the rename is done; a failed directory sync only weakens durability
+    ::close(dfd);
+  }
+  return true;
+}
+
+void SaveRecord::flush() {
+  std::string error;
+  bool ok = true;
+  if (asidePending_) {
+    std::string aside;
+    if (moveAside(aside, error)) {
+      asidePending_ = false;
+      warn(log_, "save file " + path_ + ": the damaged file was kept as " + aside);
+    } else {
+      error = "the damaged file " + path_ + " could not be moved aside (" + error + ")";
+      ok = false;
+    }
+  }
+  if (ok) ok = writeFile(error);
+  lastFlushOk_ = ok;
+  if (ok) {
+    dirty_ = false;
+    failReported_ = false;
+    return;
+  }
+  if (!failReported_) {
+    warn(log_, "could not save " + path_ + ": " + error +
+                   "; the game goes on and keeps the values in memory");
+    failReported_ = true;
+  }
+}
+
+SaveStore::SaveStore(std::string dir, Log* log) : dir_(std::move(dir)), log_(log) {
+  if (dir_.empty()) dir_ = ".";
+}
+
+SaveRecord& SaveStore::open(std::string_view appId) {
+  auto it = records_.find(appId);
+  if (it != records_.end()) return *it->second;
+
+  std::string file;
+  for (char c : appId) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == '.';
+    file += ok ? c : '_';
+  }
+  if (file.empty() || file[0] == '.') file.insert(0, "app");
+  if (file != appId)
+    warn(log_, "save: the application id " + shortQuote(appId) + " is stored as " + file + ".save");
+  auto rec = std::make_unique<SaveRecord>(dir_ + "/" + file + ".save", log_);
+  rec->load();
+  SaveRecord& ref = *rec;
+  records_.emplace(std::string(appId), std::move(rec));
+  return ref;
+}
+
+void SaveStore::flushAll() {
+  for (auto& [id, rec] : records_)
+    if (rec->dirty()) rec->flush();
+}
+
+}  // namespace pel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "runtime/Geometry.h"
+#include "runtime/Services.h"
+
+namespace pel {
+
+// The share sheet of the desktop and headless builds: a small dialog with the message and two
+// buttons, "共有" and "キャンセル". Either one closes it and raises ShareResult.
+class ShareStandIn : public ShareService, public Overlay {
+ public:
+  explicit ShareStandIn(EventSink& sink) : sink_(sink) {}
+
+  void shareMessage(std::string_view subject, std::string_view text, bool option1, int option2,
+                    int option3) override;
+
+  void draw(Canvas& canvas) override;
+  // While the dialog shows it takes every touch.
+  bool pointer(Phase phase, double sx, double sy) override;
+
+  void setScreenSize(int w, int h);
+
+  // For the test driver.
+  bool dialogShowing() const { return showing_; }
+  void answer(bool shared);
+  const std::string& lastSubject() const { return subject_; }
+  const std::string& lastText() const { return text_; }
+  bool lastOption1() const { return option1_; }
+  int lastOption2() const { return option2_; }
+  int lastOption3() const { return option3_; }
+  int shareCount() const { return count_; }
+  // The last answer given: true for "共有".
+  bool lastShared() const { return lastShared_; }
+
+ private:
+  struct Layout {
+    Rect box, share, cancel;
+  };
+  Layout layout() const;
+
+  EventSink& sink_;
+  int screenW_ = 0, screenH_ = 0;
+  bool showing_ = false;
+  std::string subject_, text_;
+  bool option1_ = false;
+  int option2_ = 0, option3_ = 0;
+  int count_ = 0;
+  bool lastShared_ = false;
+};
+
+}  // namespace pel

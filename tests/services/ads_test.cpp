@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "FakeSink.h"
+#include "services/Logs.h"
+#include "services/SimulatedAds.h"
+
+namespace pel {
+namespace {
+
+using test::FakeSink;
+using test::TextCanvas;
+
+struct AdsTest : ::testing::Test {
+  AdsTest() { ads.setScreenSize(640, 1136); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) ads.onFrame();
+  }
+  // Starts a load of the type as the game does, and tells whether that ad is ready now.
+  void load(AdType t) {
+    switch (t) {
+      case AdType::Banner:
+        ads.bannerInit("unit-b", BannerSize::SmartPortrait);
+        ads.bannerLoad();
+        break;
+      case AdType::RewardedVideo:
+        ads.rewardedLoad("unit-r");
+        break;
+      case AdType::Interstitial:
+        ads.interstitialInit("unit-i");
+        ads.interstitialLoad();
+        break;
+    }
+  }
+  bool ready(AdType t) const {
+    switch (t) {
+      case AdType::Banner:
+        return ads.bannerShown();
+      case AdType::RewardedVideo:
+        return ads.rewardedReady();
+      case AdType::Interstitial:
+        return ads.interstitialLoaded();
+    }
+    return false;
+  }
+  void loadRewarded() {
+    ads.initialize("app");
+    load(AdType::RewardedVideo);
+    ads.completePending(AdType::RewardedVideo);
+    sink.posted.clear();
+  }
+
+  Settings settings;
+  FakeSink sink;
+  RecordingLog log;
+  SimulatedAds ads{sink, settings, &log};
+};
+
+const AdType kTypes[] = {AdType::Banner, AdType::RewardedVideo, AdType::Interstitial};
+
+TEST_F(AdsTest, ALoadCompletesAfterLoadFramesWithOneEventOfItsType) {
+  ads.initialize("app");
+  for (AdType t : kTypes) {
+    SCOPED_TRACE(static_cast<int>(t));
+    sink.posted.clear();
+    load(t);
+    frames(settings.ads.loadFrames - 1);
+    EXPECT_TRUE(sink.posted.empty());
+    EXPECT_FALSE(ready(t));
+    frames(1);
+    ASSERT_EQ(sink.posted.size(), 1u);
+    EXPECT_EQ(sink.posted[0].src, &ads);
+    EXPECT_EQ(sink.posted[0].ev.kind, EventKind::AdLoaded);
+    EXPECT_EQ(sink.posted[0].ev.adType, t);
+    EXPECT_TRUE(ready(t));
+    frames(100);
+    EXPECT_EQ(sink.posted.size(), 1u);
+  }
+}
+
+TEST_F(AdsTest, FillAndTheDriversOutcomeDecideWhetherALoadArrives) {
+  struct Case {
+    bool fill;
+    std::optional<bool> outcome;
+    bool loaded;
+  };
+  const Case cases[] = {{true, std::nullopt, true},
+                        {false, std::nullopt, false},
+                        {true, false, false},
+                        {false, true, true}};
+  for (const Case& c : cases) {
+    for (AdType t : kTypes) {
+      Settings s;
+      s.ads.fill = c.fill;
+      FakeSink sk;
+      SimulatedAds a(sk, s, nullptr);
+      a.initialize("app");
+      a.bannerInit("b", BannerSize::SmartPortrait);
+      a.interstitialInit("i");
+      if (t == AdType::Banner) a.bannerLoad();
+      if (t == AdType::RewardedVideo) a.rewardedLoad("r");
+      if (t == AdType::Interstitial) a.interstitialLoad();
+      if (c.outcome) a.setNextOutcome(t, *c.outcome);  // applies to the pending load too
+      for (int i = 0; i < 100; ++i) a.onFrame();
+      EXPECT_EQ(sk.count(EventKind::AdLoaded), c.loaded ? 1u : 0u)
+          << "fill " << c.fill << " type " << static_cast<int>(t);
+      bool ready = t == AdType::Banner          ? a.bannerShown()
+                   : t == AdType::RewardedVideo ? a.rewardedReady()
+                                                : a.interstitialLoaded();
+      EXPECT_EQ(ready, c.loaded);
+    }
+  }
+}
+
+TEST_F(AdsTest, NothingLoadsBeforeInitialisationAndThatIsLoggedOnce) {
+  for (AdType t : kTypes) load(t);
+  load(AdType::RewardedVideo);
+  frames(100);
+  ads.completePending(AdType::RewardedVideo);
+  EXPECT_TRUE(sink.posted.empty());
+  for (AdType t : kTypes) EXPECT_FALSE(ready(t));
+  EXPECT_EQ(log.count("before the ad service was initialised"), 1u);
+}
+
+TEST_F(AdsTest, ShowingARewardedVideoConsumesIt) {
+  ads.rewardedShow();  // not ready: only counted
+  EXPECT_FALSE(ads.fullscreenShowing());
+  loadRewarded();
+  ads.rewardedShow();
+  EXPECT_TRUE(ads.fullscreenShowing());
+  EXPECT_EQ(ads.fullscreenType(), AdType::RewardedVideo);
+  EXPECT_FALSE(ads.rewardedReady());
+  ads.closeEarly();
+  ads.rewardedShow();  // consumed: nothing shows
+  EXPECT_FALSE(ads.fullscreenShowing());
+  EXPECT_EQ(ads.showRequests(AdType::RewardedVideo), 3);
+  EXPECT_EQ(ads.showRequests(AdType::Interstitial), 0);
+}
+
+TEST_F(AdsTest, OnlyAVideoWatchedToTheEndRewards) {
+  loadRewarded();
+  ads.rewardedShow();
+  ads.closeEarly();
+  EXPECT_FALSE(ads.fullscreenShowing());
+  EXPECT_EQ(sink.count(EventKind::Reward), 0u);
+
+  loadRewarded();
+  ads.rewardedShow();
+  ads.watchToEnd();
+  EXPECT_FALSE(ads.fullscreenShowing());
+  ASSERT_EQ(sink.posted.size(), 1u);
+  EXPECT_EQ(sink.posted[0].ev.kind, EventKind::Reward);
+  EXPECT_EQ(sink.posted[0].src, &ads);
+
+  // Played out frame by frame: the reward comes once when the video ends, the cover stays
+  // until its close button is tapped.
+  loadRewarded();
+  ads.rewardedShow();
+  frames(settings.ads.videoFrames - 1);
+  EXPECT_EQ(sink.count(EventKind::Reward), 0u);
+  frames(1);
+  EXPECT_EQ(sink.count(EventKind::Reward), 1u);
+  EXPECT_TRUE(ads.fullscreenShowing());
+  ads.watchToEnd();
+  frames(10);
+  EXPECT_EQ(sink.count(EventKind::Reward), 1u);
+  EXPECT_FALSE(ads.fullscreenShowing());
+}
+
+TEST_F(AdsTest, TheFullScreenCoverTakesEveryTouchAndItsCloseButtonClosesEarly) {
+  loadRewarded();
+  ads.rewardedShow();
+  TextCanvas canvas(640, 1136);
+  ads.draw(canvas);
+  EXPECT_TRUE(canvas.hasText("動画広告"));
+  EXPECT_TRUE(canvas.hasText("5"));  // 150 frames at 30 fps
+  EXPECT_TRUE(canvas.hasText("×"));
+  frames(31);
+  canvas.clear();
+  ads.draw(canvas);
+  EXPECT_TRUE(canvas.hasText("4"));
+
+  EXPECT_TRUE(ads.pointer(Overlay::Phase::Down, 320, 600));
+  EXPECT_TRUE(ads.pointer(Overlay::Phase::Up, 320, 600));
+  EXPECT_TRUE(ads.fullscreenShowing());
+  EXPECT_TRUE(ads.pointer(Overlay::Phase::Down, 600, 40));
+  EXPECT_TRUE(ads.pointer(Overlay::Phase::Up, 600, 40));  // on ×
+  EXPECT_FALSE(ads.fullscreenShowing());
+  frames(200);
+  EXPECT_EQ(sink.count(EventKind::Reward), 0u);
+}
+
+TEST_F(AdsTest, AnInterstitialShowsOnceLoadedAndClosesWithoutReward) {
+  ads.initialize("app");
+  load(AdType::Interstitial);
+  ads.completePending(AdType::Interstitial);
+  ads.interstitialShow();
+  EXPECT_EQ(ads.fullscreenType(), AdType::Interstitial);
+  EXPECT_FALSE(ads.interstitialLoaded());
+  ads.watchToEnd();
+  EXPECT_FALSE(ads.fullscreenShowing());
+  EXPECT_EQ(sink.count(EventKind::Reward), 0u);
+}
+
+TEST_F(AdsTest, TheBannerIsFullWidthAndShowsWhereItWasPlaced) {
+  struct Case {
+    int width;
+    double height;
+  };
+  for (Case c : {Case{320, 50}, Case{640, 100}, Case{1080, 169}, Case{200, 50}}) {
+    SimulatedAds a(sink, settings, nullptr);
+    a.setScreenSize(c.width, 1920);
+    a.initialize("app");
+    a.bannerInit("unit-b", BannerSize::SmartPortrait);
+    a.bannerLoad();
+    a.completePending(AdType::Banner);
+    ASSERT_TRUE(a.bannerShown());
+    EXPECT_EQ(a.bannerWidth(), c.width);
+    EXPECT_EQ(a.bannerHeight(), c.height);
+    Rect r = a.bannerRect();
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    a.bannerPlace(0, 1920 - c.height);
+    r = a.bannerRect();
+    EXPECT_EQ(r.y, 1920 - c.height);
+    EXPECT_EQ(r.w, c.width);
+    EXPECT_EQ(r.h, c.height);
+    EXPECT_TRUE(a.pointer(Overlay::Phase::Down, 10, 1915));
+    EXPECT_FALSE(a.pointer(Overlay::Phase::Down, 10, 100));
+  }
+}
+
+TEST_F(AdsTest, ADisposedBannerIsGoneUntilItIsMadeAgain) {
+  ads.initialize("app");
+  load(AdType::Banner);
+  ads.completePending(AdType::Banner);
+  ads.bannerPlace(0, 500);
+  ads.bannerDispose();
+  EXPECT_FALSE(ads.bannerShown());
+  EXPECT_FALSE(ads.pointer(Overlay::Phase::Down, 10, 510));
+  TextCanvas canvas(640, 1136);
+  ads.draw(canvas);
+  EXPECT_FALSE(canvas.hasText("広告"));
+
+  sink.posted.clear();
+  load(AdType::Banner);
+  frames(settings.ads.loadFrames);
+  EXPECT_EQ(sink.count(EventKind::AdLoaded), 1u);
+  EXPECT_TRUE(ads.bannerShown());
+  EXPECT_EQ(ads.bannerRect().y, 0);
+  ads.draw(canvas);
+  EXPECT_TRUE(canvas.hasText("広告"));
+  EXPECT_TRUE(canvas.hasText("unit-b"));
+}
+
+}  // namespace
+}  // namespace pel

@@ -31,29 +31,51 @@ void ShareStandIn::setScreenSize(int w, int h) {
   screenH_ = std::max(0, h);
 }
 
+// A bottom sheet as the system draws one, in units of a 640-wide phone screen: a handle, the
+// subject, the message in a card (wrapped, up to three lines), then キャンセル and 共有.
 ShareStandIn::Layout ShareStandIn::layout() const {
-  double w = std::max(200.0, screenW_ * 0.8), h = std::max(160.0, screenH_ * 0.3);
+  double u = unit();
+  double w = screenW_, h = 560 * u;
   Layout l;
-  l.box = Rect::of((screenW_ - w) / 2, (screenH_ - h) / 2, w, h);
-  double bh = h * 0.22, bw = w * 0.4, by = l.box.bottom() - bh - h * 0.08;
-  l.share = Rect::of(l.box.x + w * 0.07, by, bw, bh);
-  l.cancel = Rect::of(l.box.right() - w * 0.07 - bw, by, bw, bh);
+  l.box = Rect::of(0, screenH_ - h, w, h);
+  double pad = 40 * u;
+  l.message = Rect::of(pad, l.box.y + 130 * u, w - 2 * pad, kMessageLines * 40 * u + 48 * u);
+  double gap = 24 * u, bh = 96 * u, bw = (w - 2 * pad - gap) / 2;
+  double by = l.message.bottom() + 48 * u;
+  l.cancel = Rect::of(pad, by, bw, bh);
+  l.share = Rect::of(pad + bw + gap, by, bw, bh);
   return l;
+}
+
+double ShareStandIn::unit() const {
+  return std::max(0.25, std::min(screenW_ / 640.0, screenH_ / 1138.0));
 }
 
 void ShareStandIn::draw(Canvas& canvas) {
   if (screenW_ == 0 && screenH_ == 0) setScreenSize(canvas.width(), canvas.height());
   if (!showing_) return;
-  canvas.fillRect(Rect::of(0, 0, screenW_, screenH_), 0x00000080);
+  using Align = OverlayPainter::Align;
+  double u = unit();
+  paint_.begin(canvas);
+  paint_.box(Rect::of(0, 0, screenW_, screenH_), 0, 0x00000066);
   Layout l = layout();
-  canvas.fillRect(l.box, 0xf4f4f4ff);
-  double text = std::max(12.0, l.box.h * 0.09);
-  canvas.drawText(subject_, l.box.x + 12, l.box.y + 10, text, 0x222222ff, false);
-  canvas.drawText(text_, l.box.x + 12, l.box.y + 14 + text * 1.4, text * 0.85, 0x444444ff, false);
-  for (const auto& [r, label] : {std::pair{l.share, "共有"}, std::pair{l.cancel, "キャンセル"}}) {
-    canvas.fillRect(r, 0xd0d4dcff);
-    canvas.drawText(label, r.centerX(), r.y + r.h * 0.2, r.h * 0.55, 0x222222ff, true);
-  }
+  // The sheet's lower corners lie below the screen's edge.
+  paint_.box(Rect::of(l.box.x, l.box.y, l.box.w, l.box.h + 40 * u), 28 * u, 0xffffffff);
+  paint_.box(Rect::of(screenW_ / 2 - 36 * u, l.box.y + 16 * u, 72 * u, 8 * u), 4 * u, 0xc4c7c5ff);
+  paint_.text("共有", l.message.x, l.box.y + 44 * u, l.message.w, 34 * u, 0x1f1f1fff, true,
+              Align::Center);
+  paint_.box(l.message, 20 * u, 0xf1f3f4ff);
+  double inner = 24 * u;
+  paint_.text(subject_, l.message.x + inner, l.message.y + inner - 4 * u, l.message.w - 2 * inner,
+              26 * u, 0x1f1f1fff, true);
+  paint_.text(text_, l.message.x + inner, l.message.y + inner + 36 * u, l.message.w - 2 * inner,
+              26 * u, 0x444746ff);
+  paint_.box(l.cancel, l.cancel.h / 2, 0xffffffff, 0x747775ff, std::max(1.0, 2 * u));
+  paint_.text("キャンセル", l.cancel.x, l.cancel.y + l.cancel.h * 0.3, l.cancel.w, 30 * u,
+              0x0b57d0ff, true, Align::Center);
+  paint_.box(l.share, l.share.h / 2, 0x0b57d0ff);
+  paint_.text("共有", l.share.x, l.share.y + l.share.h * 0.3, l.share.w, 30 * u, 0xffffffff, true,
+              Align::Center);
 }
 
 bool ShareStandIn::pointer(Phase phase, double sx, double sy) {

@@ -4,11 +4,13 @@
 
 #include "runtime/Geometry.h"
 #include "runtime/Services.h"
+#include "services/OverlayPainter.h"
 
 namespace pel {
 
-// The share sheet of the desktop and headless builds: a small dialog with the message and two
-// buttons, "共有" and "キャンセル". Either one closes it and raises ShareResult.
+// The share sheet of the desktop and headless builds: a plain system bottom sheet with the
+// subject and the message and two buttons, "キャンセル" and "共有". Either one closes it and
+// raises ShareResult.
 class ShareStandIn : public ShareService, public Overlay {
  public:
   explicit ShareStandIn(EventSink& sink) : sink_(sink) {}
@@ -36,10 +38,13 @@ class ShareStandIn : public ShareService, public Overlay {
 
  private:
   struct Layout {
-    Rect box, share, cancel;
+    Rect box, message, share, cancel;
   };
+  static constexpr int kMessageLines = 3;
   Layout layout() const;
+  double unit() const;  // screen pixels per unit of a 640-unit-wide screen
 
+  OverlayPainter paint_;
   EventSink& sink_;
   int screenW_ = 0, screenH_ = 0;
   bool showing_ = false;

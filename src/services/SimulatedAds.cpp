@@ -60,8 +60,9 @@ void SimulatedAds::onFrame() {
     int& left = pendingFrames_[index(t)];
     if (left > 0 && --left == 0) finishLoad(t);
   }
+  if (showing_) ++videoElapsed_;
   if (showing_ == AdType::RewardedVideo && !rewardGiven_) {
-    if (++videoElapsed_ >= settings_.ads.videoFrames) {
+    if (videoElapsed_ >= settings_.ads.videoFrames) {
       rewardGiven_ = true;
       Event ev;
       ev.kind = EventKind::Reward;
@@ -182,47 +183,140 @@ int SimulatedAds::videoFramesLeft() const {
   return std::max(0, settings_.ads.videoFrames - videoElapsed_);
 }
 
+int SimulatedAds::closeDelayFrames() const {
+  if (showing_ == AdType::RewardedVideo) return std::max(1, settings_.ads.videoFrames);
+  return kInterstitialCloseSeconds * std::max(1, settings_.fps);
+}
+
+bool SimulatedAds::closable() const {
+  if (!showing_) return false;
+  if (showing_ == AdType::RewardedVideo) return rewardGiven_;
+  return videoElapsed_ >= closeDelayFrames();
+}
+
+double SimulatedAds::unit() const {
+  return std::max(0.25, std::min(screenW_ / 640.0, screenH_ / 1138.0));
+}
+
 Rect SimulatedAds::closeButton() const {
-  double size = std::max(44.0, std::min(screenW_, screenH_) / 10.0);
-  double margin = size / 4;
+  double u = unit(), size = std::max(44.0, 72 * u), margin = 20 * u;
   return Rect::of(screenW_ - size - margin, margin, size, size);
 }
 
 // ---- drawing and touches
 
+namespace {
+
+// The advertised app, the same in every simulated ad: an invented puzzle game.
+constexpr const char* kAppTitle = "ほしふるパズル";
+constexpr Rgba kIconBlue = 0x5b7cfaff, kStarYellow = 0xffd84dff, kWhite = 0xffffffff;
+constexpr Rgba kText = 0x202124ff, kTextSoft = 0x5f6368ff, kBadge = 0xffd54aff;
+constexpr Rgba kInstallBlue = 0x1a73e8ff, kInstallGreen = 0x34a853ff;
+
+void appIcon(OverlayPainter& p, double x, double y, double s) {
+  p.box(Rect::of(x, y, s, s), s * 0.24, kIconBlue);
+  p.ellipse(Rect::of(x + s * 0.24, y + s * 0.28, s * 0.52, s * 0.52), kStarYellow);
+  p.ellipse(Rect::of(x + s * 0.66, y + s * 0.14, s * 0.14, s * 0.14), kWhite);
+  p.ellipse(Rect::of(x + s * 0.16, y + s * 0.68, s * 0.09, s * 0.09), kWhite);
+}
+
+// The small mark every ad carries.
+void adBadge(OverlayPainter& p, double x, double y, double h) {
+  p.box(Rect::of(x, y, h * 1.7, h), h * 0.25, kBadge);
+  p.text("広告", x, y + h * 0.14, h * 1.7, h * 0.7, kText, true, OverlayPainter::Align::Center);
+}
+
+}  // namespace
+
+void SimulatedAds::drawBanner() {
+  Rect r = bannerRect();
+  double h = r.h;
+  paint_.box(r, 0, kWhite);
+  paint_.box(Rect::of(r.x, r.y, r.w, std::max(1.0, h * 0.02)), 0, 0xdadce0ff);
+  adBadge(paint_, r.x + h * 0.06, r.y + h * 0.08, h * 0.22);
+  double icon = h * 0.64, ix = r.x + h * 0.5, iy = r.y + (h - icon) / 2;
+  appIcon(paint_, ix, iy, icon);
+  double tx = ix + icon + h * 0.16;
+  double bw = h * 2.3, bh = h * 0.5, bx = r.right() - bw - h * 0.2;
+  paint_.text(kAppTitle, tx, r.y + h * 0.18, bx - tx - h * 0.1, h * 0.26, kText, true);
+  paint_.text("無料 ・ パズル ★4.6", tx, r.y + h * 0.54, bx - tx - h * 0.1, h * 0.19, kTextSoft);
+  paint_.box(Rect::of(bx, r.y + (h - bh) / 2, bw, bh), bh / 2, kInstallBlue);
+  paint_.text("インストール", bx, r.y + (h - bh) / 2 + bh * 0.27, bw, bh * 0.44, kWhite, true,
+              OverlayPainter::Align::Center);
+}
+
+void SimulatedAds::drawFullscreen() {
+  double w = screenW_, h = screenH_, u = unit();
+  bool video = showing_ == AdType::RewardedVideo;
+  // The creative covers the whole screen: nothing of the game shows through.
+  paint_.box(Rect::of(0, 0, w, h), 0, 0x26335eff);
+  paint_.ellipse(Rect::of(w * 0.55, -h * 0.08, w * 0.7, w * 0.7), 0x2f3f72ff);
+  paint_.ellipse(Rect::of(-w * 0.3, h * 0.62, w * 0.8, w * 0.8), 0x2f3f72ff);
+  adBadge(paint_, 20 * u, 30 * u, 40 * u);
+
+  // The card of the advertised app.
+  double cw = std::min(w - 40 * u, 520 * u), cx = (w - cw) / 2, cy = h * 0.2, ch = 600 * u;
+  paint_.box(Rect::of(cx, cy, cw, ch), 36 * u, kWhite);
+  double icon = 200 * u;
+  appIcon(paint_, (w - icon) / 2, cy + 50 * u, icon);
+  paint_.text(kAppTitle, cx, cy + 280 * u, cw, 48 * u, kText, true, OverlayPainter::Align::Center);
+  paint_.text("ほしを つなげて あそぶ パズル", cx + 20 * u, cy + 350 * u, cw - 40 * u, 28 * u,
+              kTextSoft, false, OverlayPainter::Align::Center);
+  paint_.text("★★★★★  4.6", cx, cy + 400 * u, cw, 30 * u, 0xf5a623ff, true,
+              OverlayPainter::Align::Center);
+  double bw = 360 * u, bh = 88 * u;
+  paint_.box(Rect::of((w - bw) / 2, cy + ch - bh - 44 * u, bw, bh), bh / 2, kInstallGreen);
+  paint_.text("インストール", (w - bw) / 2, cy + ch - bh - 44 * u + bh * 0.28, bw, 36 * u, kWhite,
+              true, OverlayPainter::Align::Center);
+
+  // The countdown, then the close button where the countdown was.
+  Rect c = closeButton();
+  int fps = std::max(1, settings_.fps);
+  if (closable()) {
+    paint_.ellipse(c, 0x000000ff, kWhite, 3 * u);
+    paint_.text("×", c.x, c.y + c.h * 0.14, c.w, c.h * 0.62, kWhite, true,
+                OverlayPainter::Align::Center);
+  } else {
+    int left = std::max(0, closeDelayFrames() - videoElapsed_);
+    paint_.ellipse(c, 0x00000099, 0xffffffaa, 3 * u);
+    paint_.text(std::to_string((left + fps - 1) / fps), c.x, c.y + c.h * 0.22, c.w, c.h * 0.5,
+                kWhite, true, OverlayPainter::Align::Center);
+  }
+
+  if (video) {
+    // What the player gets for watching, and when.
+    double ly = cy + ch + 60 * u;
+    if (rewardGiven_) {
+      double pw = std::min(w - 40 * u, 460 * u), ph = 80 * u;
+      paint_.box(Rect::of((w - pw) / 2, ly, pw, ph), ph / 2, 0x8ed8b4ff, 0x4a3728ff, 4 * u);
+      paint_.text("報酬を獲得しました！", (w - pw) / 2, ly + ph * 0.27, pw, 34 * u, 0x4a3728ff,
+                  true, OverlayPainter::Align::Center);
+    } else {
+      int left = videoFramesLeft();
+      paint_.text("あと " + std::to_string((left + fps - 1) / fps) + " 秒で 報酬を獲得できます",
+                  20 * u, ly + 20 * u, w - 40 * u, 30 * u, kWhite, false,
+                  OverlayPainter::Align::Center);
+    }
+    // The video's progress along the bottom edge.
+    double done =
+        std::clamp(videoElapsed_ / double(std::max(1, settings_.ads.videoFrames)), 0.0, 1.0);
+    if (rewardGiven_) done = 1;
+    paint_.box(Rect::of(0, h - 8 * u, w, 8 * u), 0, 0xffffff40);
+    paint_.box(Rect::of(0, h - 8 * u, w * done, 8 * u), 0, kStarYellow);
+  }
+}
+
 void SimulatedAds::draw(Canvas& canvas) {
   if (screenW_ == 0 && screenH_ == 0) setScreenSize(canvas.width(), canvas.height());
-  if (bannerShown()) {
-    Rect r = bannerRect();
-    canvas.fillRect(r, 0xdcdcdcff);
-    canvas.fillRect(Rect::of(r.x, r.y, r.w, 1), 0x9a9a9aff);
-    double text = std::max(10.0, r.h * 0.3);
-    canvas.drawText("広告", r.x + 6, r.y + r.h * 0.15, text, 0x444444ff, false);
-    canvas.drawText(bannerUnit_, r.x + 6, r.y + r.h * 0.15 + text * 1.2, text * 0.7, 0x666666ff,
-                    false);
-  }
-  if (!showing_) return;
-  double w = screenW_, h = screenH_;
-  canvas.fillRect(Rect::of(0, 0, w, h), 0x101014f0);
-  double big = std::max(20.0, std::min(w, h) / 12);
-  bool video = showing_ == AdType::RewardedVideo;
-  canvas.drawText(video ? "動画広告" : "広告", w / 2, h / 2 - big * 1.5, big, 0xffffffff, true);
-  if (video) {
-    int fps = std::max(1, settings_.fps);
-    int left = videoFramesLeft();
-    int seconds = (left + fps - 1) / fps;
-    canvas.drawText(left > 0 ? std::to_string(seconds) : "報酬を獲得しました", w / 2,
-                    h / 2 + big * 0.2, big * 0.8, 0xccccccff, true);
-  }
-  Rect c = closeButton();
-  canvas.fillRect(c, 0x505058ff);
-  canvas.drawText("×", c.centerX(), c.y + c.h * 0.15, c.h * 0.7, 0xffffffff, true);
+  paint_.begin(canvas);
+  if (bannerShown()) drawBanner();
+  if (showing_) drawFullscreen();
 }
 
 bool SimulatedAds::pointer(Phase phase, double sx, double sy) {
   if (showing_) {
-    // Before the end of a video this closes without a reward.
-    if (phase == Phase::Up && closeButton().contains(sx, sy)) close();
+    // The close button is there only once the countdown has run out.
+    if (phase == Phase::Up && closable() && closeButton().contains(sx, sy)) close();
     return true;  // nothing under a full-screen ad can be touched
   }
   return bannerShown() && bannerRect().contains(sx, sy);

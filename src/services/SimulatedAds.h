@@ -6,13 +6,17 @@
 
 #include "runtime/Geometry.h"
 #include "runtime/Services.h"
+#include "services/OverlayPainter.h"
 #include "services/Settings.h"
 
 namespace pel {
 
 // An ad service that behaves like the mobile one without a network: loads take
-// `ads.loadFrames` frames and succeed when `ads.fill` is on, the banner is a plain strip, and
-// full-screen ads are a dark cover with a countdown and a close button.
+// `ads.loadFrames` frames and succeed when `ads.fill` is on. The ads look like the ones a
+// player meets: the banner is a card for an app with a small 広告 mark and an install button;
+// a full-screen ad covers the screen with the app's card and a countdown, after which a close
+// button shows (a rewarded video: when the reward is earned, with a line saying so; an
+// interstitial: after a few seconds).
 class SimulatedAds : public AdService, public Overlay, public FrameClient {
  public:
   SimulatedAds(EventSink& sink, const Settings& settings, Log* log);
@@ -69,7 +73,16 @@ class SimulatedAds : public AdService, public Overlay, public FrameClient {
   void startLoad(AdType type, const char* what);
   void finishLoad(AdType type);
   void close();
+  // Screen pixels per unit of a 640-unit-wide phone screen.
+  double unit() const;
   Rect closeButton() const;
+  // Frames from the start of the full-screen ad to its close button.
+  int closeDelayFrames() const;
+  bool closable() const;
+  void drawBanner();
+  void drawFullscreen();
+
+  static constexpr int kInterstitialCloseSeconds = 3;
 
   EventSink& sink_;
   const Settings& settings_;
@@ -93,8 +106,9 @@ class SimulatedAds : public AdService, public Overlay, public FrameClient {
   bool interstitialReady_ = false;
 
   std::optional<AdType> showing_;
-  int videoElapsed_ = 0;
+  int videoElapsed_ = 0;  // frames the full-screen ad has shown
   bool rewardGiven_ = false;
+  OverlayPainter paint_;
 };
 
 }  // namespace pel

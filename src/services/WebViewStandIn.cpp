@@ -109,47 +109,63 @@ void WebViewStandIn::navigate(std::string url) {
   if (auto* v = current()) v->navigate(std::move(url));
 }
 
+// The stand-in page: the maker's notice with a picture, a title, a line of text and a link,
+// laid out in units of a 540-wide view.
+void WebViewStandIn::drawPage(StandInWebView& v, const Rect& r) {
+  using Align = OverlayPainter::Align;
+  double k = r.w / 540.0;
+  paint_.box(r, 0, 0xffffffff);
+  double pad = 24 * k;
+  if (v.state() != StandInWebView::State::Loaded) {
+    const char* label = v.state() == StandInWebView::State::Loading ? "読み込み中…"
+                        : v.state() == StandInWebView::State::Failed ? "ページを表示できません"
+                                                                     : nullptr;
+    if (label)
+      paint_.text(label, r.x, r.centerY() - 14 * k, r.w, 26 * k, 0x80868bff, false, Align::Center);
+    return;
+  }
+  // The picture: a sunny field with the mascot peeking over it.
+  Rect pic = Rect::of(r.x + pad, r.y + pad, r.w - 2 * pad, std::min(r.h * 0.42, 230 * k));
+  paint_.box(pic, 16 * k, 0x8ccaf2ff);
+  double sun = pic.h * 0.3;
+  paint_.ellipse(Rect::of(pic.right() - sun * 1.8, pic.y + sun * 0.4, sun, sun), 0xffe07aff);
+  double ground = pic.bottom() - pic.h * 0.3;
+  double face = pic.h * 0.5, fx = pic.centerX() - face / 2, fy = ground - face * 0.6;
+  for (double ex : {0.12, 0.62})
+    paint_.ellipse(Rect::of(fx + face * ex, fy - face * 0.08, face * 0.26, face * 0.26), 0xffb38aff,
+                   0x4a3728ff, 4 * k);
+  paint_.ellipse(Rect::of(fx, fy, face, face), 0xffb38aff, 0x4a3728ff, 4 * k);
+  for (double ex : {0.32, 0.6})
+    paint_.ellipse(Rect::of(fx + face * ex, fy + face * 0.36, face * 0.09, face * 0.09),
+                   0x4a3728ff);
+  paint_.box(Rect::of(pic.x, ground, pic.w, pic.bottom() - ground), 16 * k, 0x8ed8b4ff);
+
+  double lw = 300 * k, lh = 64 * k;
+  Rect link = Rect::of(r.centerX() - lw / 2, r.bottom() - lh - pad, lw, lh);
+  double gap = (link.y - pic.bottom()) / 3;  // title, text and link spread evenly below
+  paint_.text("モラくんの あたらしい アプリ", r.x + pad, pic.bottom() + gap - 26 * k, r.w - 2 * pad,
+              34 * k, 0x202124ff, true, Align::Center);
+  paint_.text("あたらしい なぞが いっぱい！", r.x + pad, pic.bottom() + 2 * gap - 14 * k,
+              r.w - 2 * pad, 26 * k, 0x5f6368ff, false, Align::Center);
+  v.linkRect() = link;
+  paint_.box(link, lh / 2, 0x1a73e8ff);
+  paint_.text("詳しくはこちら", link.x, link.y + lh * 0.26, lw, 28 * k, 0xffffffff, true,
+              Align::Center);
+}
+
 void WebViewStandIn::draw(Canvas& canvas) {
   Affine toScreen = canvas.stageToScreen();
+  paint_.begin(canvas);
   for (const auto& v : views_) {
     const Rect& vp = v->viewport();
+    v->linkRect() = Rect{};
     if (vp.empty || vp.w <= 0 || vp.h <= 0) {
       v->setScreenRect(Rect{});
-      v->linkRect() = Rect{};
       continue;
     }
     Rect r = toScreen.mapRect(vp.x, vp.y, vp.w, vp.h);
     v->setScreenRect(r);
-    canvas.fillRect(r, 0x8a8a8aff);
-    canvas.fillRect(Rect::of(r.x + 1, r.y + 1, r.w - 2, r.h - 2), 0xffffffff);
-    double small = std::clamp(r.h * 0.04, 10.0, 16.0);
-    canvas.drawText(v->url(), r.x + 6, r.y + 4, small, 0x666666ff, false);
-    double mid = std::clamp(r.h * 0.06, 12.0, 28.0);
-    const char* label = nullptr;
-    switch (v->state()) {
-      case StandInWebView::State::Blank:
-        break;
-      case StandInWebView::State::Loading:
-        label = "読み込み中…";
-        break;
-      case StandInWebView::State::Failed:
-        label = "ページを表示できません";
-        break;
-      case StandInWebView::State::Loaded:
-        label = "（ページ）";
-        break;
-    }
-    if (label) canvas.drawText(label, r.centerX(), r.centerY() - mid, mid, 0x333333ff, true);
-    v->linkRect() = Rect{};
-    if (v->state() == StandInWebView::State::Loaded) {
-      double lw = mid * 8, lh = mid * 1.6;
-      Rect link = Rect::of(r.centerX() - lw / 2, r.centerY() + mid * 0.5, lw, lh);
-      v->linkRect() = link;
-      canvas.drawText("詳しくはこちら", link.centerX(), link.y + lh * 0.2, mid, 0x1a4fd6ff, true);
-      canvas.fillRect(
-          Rect::of(link.centerX() - mid * 3.5, link.y + lh * 0.2 + mid * 1.1, mid * 7, 1),
-          0x1a4fd6ff);
-    }
+    drawPage(*v, r);
   }
 }
 

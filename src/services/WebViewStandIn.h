@@ -6,15 +6,16 @@
 
 #include "runtime/Geometry.h"
 #include "runtime/Services.h"
+#include "services/OverlayPainter.h"
 #include "services/Settings.h"
 
 namespace pel {
 
 class WebViewStandIn;
 
-// One embedded page of the stand-in: a white box in its viewport showing the address and the
-// state of the page. A load ends about 15 frames later with WebComplete or WebError, as the
-// settings' `webview.simulate` says.
+// One embedded page of the stand-in: in its viewport, a notice page with a picture, a title,
+// a line of text and a link once loaded, and the state of the page before. A load ends about 15
+// frames later with WebComplete or WebError, as the settings' `webview.simulate` says.
 class StandInWebView : public WebView {
  public:
   enum class State { Blank, Loading, Loaded, Failed };
@@ -93,9 +94,12 @@ class WebViewStandIn : public WebViewService, public Overlay, public FrameClient
   const Settings& settings() const { return settings_; }
 
  private:
+  void drawPage(StandInWebView& v, const Rect& r);
+
   EventSink& sink_;
   const Settings& settings_;
   Log* log_;
+  OverlayPainter paint_;
   std::vector<std::unique_ptr<StandInWebView>> views_;
   StandInWebView* pressedLink_ = nullptr;
 };

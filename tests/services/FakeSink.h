@@ -29,14 +29,16 @@ class FakeSink : public EventSink {
   std::vector<EventSource*> forgotten;
 };
 
-// Keeps the texts an overlay draws.
+// Keeps the texts an overlay draws, as overlay texts or as text graphics.
 class TextCanvas : public Canvas {
  public:
   TextCanvas(int w, int h) : w_(w), h_(h) {}
   int width() const override { return w_; }
   int height() const override { return h_; }
   Affine stageToScreen() const override { return toScreen; }
-  void drawGraphic(const Graphic&, const Affine&, double) override {}
+  void drawGraphic(const Graphic& g, const Affine&, double) override {
+    if (g.kind == Graphic::Kind::Text) texts.push_back(g.text);
+  }
   void fillRect(const Rect& r, Rgba) override { rects.push_back(r); }
   void drawText(std::string_view text, double, double, double, Rgba, bool) override {
     texts.emplace_back(text);

@@ -168,26 +168,56 @@ TEST_F(AdsTest, OnlyAVideoWatchedToTheEndRewards) {
   EXPECT_FALSE(ads.fullscreenShowing());
 }
 
-TEST_F(AdsTest, TheFullScreenCoverTakesEveryTouchAndItsCloseButtonClosesEarly) {
+TEST_F(AdsTest, TheFullScreenCoverTakesEveryTouchAndShowsItsCloseButtonAfterTheCountdown) {
   loadRewarded();
   ads.rewardedShow();
   TextCanvas canvas(640, 1136);
   ads.draw(canvas);
-  EXPECT_TRUE(canvas.hasText("動画広告"));
+  EXPECT_TRUE(canvas.hasText("広告"));
   EXPECT_TRUE(canvas.hasText("5"));  // 150 frames at 30 fps
-  EXPECT_TRUE(canvas.hasText("×"));
+  EXPECT_FALSE(canvas.hasText("×"));
   frames(31);
   canvas.clear();
   ads.draw(canvas);
   EXPECT_TRUE(canvas.hasText("4"));
 
+  // Before the reward there is no close button: its corner takes the touch and does nothing.
   EXPECT_TRUE(ads.pointer(Overlay::Phase::Down, 320, 600));
   EXPECT_TRUE(ads.pointer(Overlay::Phase::Up, 320, 600));
+  EXPECT_TRUE(ads.pointer(Overlay::Phase::Down, 580, 60));
+  EXPECT_TRUE(ads.pointer(Overlay::Phase::Up, 580, 60));
   EXPECT_TRUE(ads.fullscreenShowing());
-  EXPECT_TRUE(ads.pointer(Overlay::Phase::Down, 600, 40));
-  EXPECT_TRUE(ads.pointer(Overlay::Phase::Up, 600, 40));  // on ×
+  frames(settings.ads.videoFrames - 31);
+  EXPECT_EQ(sink.count(EventKind::Reward), 1u);
+  canvas.clear();
+  ads.draw(canvas);
+  EXPECT_TRUE(canvas.hasText("×"));
+  EXPECT_TRUE(canvas.hasText("報酬を獲得しました！"));
+  EXPECT_TRUE(ads.pointer(Overlay::Phase::Down, 580, 60));
+  EXPECT_TRUE(ads.pointer(Overlay::Phase::Up, 580, 60));  // on ×
   EXPECT_FALSE(ads.fullscreenShowing());
   frames(200);
+  EXPECT_EQ(sink.count(EventKind::Reward), 1u);
+}
+
+TEST_F(AdsTest, AnInterstitialCanBeClosedByItsButtonAfterThreeSeconds) {
+  ads.initialize("app");
+  load(AdType::Interstitial);
+  ads.completePending(AdType::Interstitial);
+  ads.interstitialShow();
+  TextCanvas canvas(640, 1136);
+  ads.draw(canvas);
+  EXPECT_TRUE(canvas.hasText("3"));
+  EXPECT_FALSE(canvas.hasText("×"));
+  frames(3 * settings.fps - 1);
+  ads.pointer(Overlay::Phase::Up, 580, 60);
+  EXPECT_TRUE(ads.fullscreenShowing());
+  frames(1);
+  canvas.clear();
+  ads.draw(canvas);
+  EXPECT_TRUE(canvas.hasText("×"));
+  ads.pointer(Overlay::Phase::Up, 580, 60);
+  EXPECT_FALSE(ads.fullscreenShowing());
   EXPECT_EQ(sink.count(EventKind::Reward), 0u);
 }
 
@@ -251,7 +281,7 @@ TEST_F(AdsTest, ADisposedBannerIsGoneUntilItIsMadeAgain) {
   EXPECT_EQ(ads.bannerRect().y, 0);
   ads.draw(canvas);
   EXPECT_TRUE(canvas.hasText("広告"));
-  EXPECT_TRUE(canvas.hasText("unit-b"));
+  EXPECT_FALSE(canvas.hasText("unit-b"));  // a banner never shows its unit
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ struct Game {
   Game() {
     registerGame(factory);
     std::string err;
-    measurer = std::make_unique<TtfMeasurer>(findFont("ipag.ttf"));
+    measurer = std::make_unique<TtfMeasurer>(findFont("BIZUDGothic-Regular.ttf"),
+                                             findFont("BIZUDGothic-Bold.ttf"));
     content = loadContent(kContent, factory, measurer.get(), err);
     settings = Settings::load(kContent + "/settings.json", err);
     if (!content || !settings) {
@@ -93,7 +94,8 @@ void BusyFrame(benchmark::State& state) {
     g.ticks(2);
   }
   auto target = SoftwareTarget::make(640, 1138);
-  SdlCanvas canvas(target->renderer, kContent, findFont("ipag.ttf"));
+  SdlCanvas canvas(target->renderer, kContent, findFont("BIZUDGothic-Regular.ttf"),
+                   findFont("BIZUDGothic-Bold.ttf"));
   canvas.setSize(640, 1138);
   auto frame = [&] {
     g.rt->tick();
@@ -138,7 +140,7 @@ BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond);
 void ContentLoad(benchmark::State& state) {
   ClipFactory f;
   registerGame(f);
-  TtfMeasurer m(findFont("ipag.ttf"));
+  TtfMeasurer m(findFont("BIZUDGothic-Regular.ttf"));
   for (auto _ : state) {
     std::string err;
     auto c = loadContent(kContent, f, &m, err);

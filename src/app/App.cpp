@@ -195,8 +195,7 @@ class App {
   }
 
   bool shot(Launch& L, const std::string& png, std::string& error) {
-    if (!shots_)
-      shots_ = std::make_unique<OffscreenShots>(content_.dir, fontPath_, kStageW, kStageH);
+    if (!shots_) shots_ = std::make_unique<OffscreenShots>(content_.dir, fonts_, kStageW, kStageH);
     return shots_->shoot(*L.rt, png, error);
   }
 
@@ -231,10 +230,10 @@ class App {
 
   int runDesktop() {
     Windowed game(*this);
-    return runWindow(game, content_.dir, fontPath_, fps());
+    return runWindow(game, content_.dir, fonts_, fps());
   }
 
-  std::string fontPath_;
+  FontFiles fonts_;
 
  private:
   Options opt_;
@@ -272,7 +271,8 @@ int runApp(int argc, char** argv) {
     opt.settingsFile = (fs::path(opt.contentDir) / "settings.json").string();
 
   if (!opt.headless && !opt.checkContent && !hasDisplay()) {
-    std::cerr << "pelmora: no display found; run with --headless to play without a window\n";
+    std::cerr << "pelmora: no display found; to play without a window, drive the game with a "
+                 "script: --headless --script FILE (see docs/driver.md)\n";
     return 1;
   }
   auto settings = Settings::load(opt.settingsFile, err);
@@ -289,10 +289,12 @@ int runApp(int argc, char** argv) {
   {
     ClipFactory factory;
     registerGame(factory);
-    // Texts are measured with the game font when it is there; the content check names it
-    // when it is missing.
-    std::string fontPath = findFont("ipag.ttf");
-    std::unique_ptr<TextMeasurer> measurer = makeTextMeasurer(fontPath);
+    // Texts are measured with the game fonts when they are there; the content check names
+    // one that is missing.
+    auto find = [](const std::string& name) { return name.empty() ? name : findFont(name); };
+    StyleFonts named = styleFonts(opt.contentDir);
+    std::unique_ptr<TextMeasurer> measurer =
+        makeTextMeasurer({find(named.regular), find(named.bold)});
     std::optional<Content> content = loadContent(opt.contentDir, factory, measurer.get(), err);
     measurer.reset();
     if (!content) {
@@ -303,9 +305,9 @@ int runApp(int argc, char** argv) {
                 << content->graphics.size() << " graphics, " << content->sounds.size()
                 << " sounds\n";
     } else {
-      fontPath = findFont(content->font);
+      FontFiles fonts{find(content->font), find(content->boldFont)};
       App app(opt, std::move(*settings), std::move(*content), std::move(factory));
-      app.fontPath_ = fontPath;
+      app.fonts_ = fonts;
       rc = opt.headless ? app.runHeadless() : app.runDesktop();
     }
   }

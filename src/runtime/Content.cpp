@@ -18,6 +18,9 @@ using nlohmann::json;
 
 namespace {
 
+// The game's font when the style names none.
+constexpr const char* kDefaultFont = "BIZUDGothic-Regular.ttf";
+
 // A failure while reading one content file; `where` names the clip and field.
 struct ContentError {
   std::string where;
@@ -174,7 +177,8 @@ class Loader {
         content_.palette[k] = v.get<std::string>();
       }
     }
-    content_.font = str(j, "font", "ipag.ttf", "style");
+    content_.font = str(j, "font", kDefaultFont, "style");
+    content_.boldFont = str(j, "boldFont", "", "style");
     content_.music = str(j, "music", "bgm.mp3", "style");
   }
 
@@ -256,6 +260,9 @@ class Loader {
     file_ = "style.json";
     if (findFont(content_.font).empty())
       fail("font", "font file \"" + content_.font + "\" not found in the system font folders");
+    if (!content_.boldFont.empty() && findFont(content_.boldFont).empty())
+      fail("boldFont",
+           "font file \"" + content_.boldFont + "\" not found in the system font folders");
     file_ = "sounds.json";
     for (auto& [name, f] : content_.sounds)
       if (!fs::exists(fs::path(content_.dir) / f)) fail(name, "missing sound file \"" + f + "\"");
@@ -519,6 +526,17 @@ class Loader {
 };
 
 }  // namespace
+
+StyleFonts styleFonts(const std::string& dir) {
+  StyleFonts f{kDefaultFont, ""};
+  std::ifstream in(fs::path(dir) / "style.json");
+  if (!in) return f;
+  json j = json::parse(in, nullptr, false);
+  if (!j.is_object()) return f;
+  if (auto it = j.find("font"); it != j.end() && it->is_string()) f.regular = *it;
+  if (auto it = j.find("boldFont"); it != j.end() && it->is_string()) f.bold = *it;
+  return f;
+}
 
 std::string findFont(const std::string& fileName) {
   for (const char* dir : {"/usr/share/fonts", "/usr/local/share/fonts"}) {

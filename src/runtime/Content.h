@@ -26,7 +26,8 @@ struct Content {
   std::vector<Graphic> graphics;
   std::map<std::string, std::string, std::less<>> sounds;   // effect name → file under dir
   std::map<std::string, std::string, std::less<>> palette;  // style colour name → "#rrggbb"
-  std::string font;  // font file name, looked up in the system font folders
+  std::string font;      // font file name, looked up in the system font folders
+  std::string boldFont;  // the bold weight's file; empty: the regular font, emboldened
   std::string music = "bgm.mp3";
 
   const ClipDef* def(std::string_view name) const {
@@ -43,5 +44,12 @@ std::optional<Content> loadContent(const std::string& dir, const ClipFactory& fa
 
 // Finds a font file by name in the system font folders; empty when absent.
 std::string findFont(const std::string& fileName);
+
+// The font files that dir/style.json names (regular, bold), for measuring texts while the
+// content loads. A missing or broken style gives the defaults; loading it reports the fault.
+struct StyleFonts {
+  std::string regular, bold;
+};
+StyleFonts styleFonts(const std::string& dir);
 
 }  // namespace pel

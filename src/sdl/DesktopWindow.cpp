@@ -14,8 +14,7 @@ namespace {
 constexpr int kStageW = 640, kStageH = 1138;
 }
 
-int runWindow(WindowGame& game, const std::string& contentDir, const std::string& fontPath,
-              int fps) {
+int runWindow(WindowGame& game, const std::string& contentDir, const FontFiles& fonts, int fps) {
   SDL_DisplayMode dm;
   int winH = 900;
   if (SDL_GetDesktopDisplayMode(0, &dm) == 0) winH = std::min(kStageH, dm.h - 120);
@@ -38,7 +37,7 @@ int runWindow(WindowGame& game, const std::string& contentDir, const std::string
   int screenW = kStageW, screenH = kStageH;
   double pixelScale = 1;
   {
-    SdlCanvas canvas(ren, contentDir, fontPath);
+    SdlCanvas canvas(ren, contentDir, fonts.regular, fonts.bold);
     auto layout = [&] {
       int ow, oh, ww, wh;
       SDL_GetRendererOutputSize(ren, &ow, &oh);

@@ -10,8 +10,8 @@ struct OffscreenShots::Impl {
   std::unique_ptr<SdlCanvas> canvas;
 };
 
-OffscreenShots::OffscreenShots(std::string contentDir, std::string fontPath, int w, int h)
-    : contentDir_(std::move(contentDir)), fontPath_(std::move(fontPath)), w_(w), h_(h) {}
+OffscreenShots::OffscreenShots(std::string contentDir, FontFiles fonts, int w, int h)
+    : contentDir_(std::move(contentDir)), fonts_(std::move(fonts)), w_(w), h_(h) {}
 
 OffscreenShots::~OffscreenShots() = default;
 
@@ -23,7 +23,8 @@ bool OffscreenShots::shoot(const Runtime& rt, const std::string& png, std::strin
       error = "cannot make an offscreen renderer";
       return false;
     }
-    impl->canvas = std::make_unique<SdlCanvas>(impl->target->renderer, contentDir_, fontPath_);
+    impl->canvas = std::make_unique<SdlCanvas>(impl->target->renderer, contentDir_, fonts_.regular,
+                                               fonts_.bold);
     impl->canvas->setSize(w_, h_);
     impl_ = std::move(impl);
   }

@@ -25,13 +25,18 @@ class SdlSession {
   SdlSession() = default;
 };
 
-// Measures texts in the font file; null when the file cannot be used.
-std::unique_ptr<TextMeasurer> makeTextMeasurer(const std::string& fontPath);
+// The game's font files: the regular weight and the bold one (empty: the regular emboldened).
+struct FontFiles {
+  std::string regular, bold;
+};
+
+// Measures texts in the font files; null when there is no regular font file.
+std::unique_ptr<TextMeasurer> makeTextMeasurer(const FontFiles& fonts);
 
 // Draws the stage into an offscreen picture of the stage's size and saves it as PNG.
 class OffscreenShots {
  public:
-  OffscreenShots(std::string contentDir, std::string fontPath, int w, int h);
+  OffscreenShots(std::string contentDir, FontFiles fonts, int w, int h);
   ~OffscreenShots();
   OffscreenShots(const OffscreenShots&) = delete;
   OffscreenShots& operator=(const OffscreenShots&) = delete;
@@ -41,7 +46,8 @@ class OffscreenShots {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::string contentDir_, fontPath_;
+  std::string contentDir_;
+  FontFiles fonts_;
   int w_, h_;
 };
 
@@ -60,7 +66,6 @@ class WindowGame {
 };
 
 // Opens the window and runs the game in it at `fps` until it is closed. 0 on a normal close.
-int runWindow(WindowGame& game, const std::string& contentDir, const std::string& fontPath,
-              int fps);
+int runWindow(WindowGame& game, const std::string& contentDir, const FontFiles& fonts, int fps);
 
 }  // namespace pel

@@ -101,8 +101,11 @@ std::size_t SdlCanvas::TextKeyHash::operator()(const TextKeyView& k) const {
   return h ^ static_cast<std::size_t>(k.centered);
 }
 
-SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::string contentDir, std::string fontPath)
-    : renderer_(renderer), contentDir_(std::move(contentDir)), fonts_(std::move(fontPath)) {
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::string contentDir, std::string fontPath,
+                     std::string boldPath)
+    : renderer_(renderer),
+      contentDir_(std::move(contentDir)),
+      fonts_(std::move(fontPath), std::move(boldPath)) {
   if (!fonts_.ok()) problem(fonts_.error());
   if (renderer_ && SDL_GetRendererOutputSize(renderer_, &width_, &height_) != 0)
     width_ = height_ = 0;

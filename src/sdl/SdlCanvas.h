@@ -28,7 +28,9 @@ namespace pel {
 // The canvas must be destroyed before its renderer.
 class SdlCanvas : public Canvas {
  public:
-  SdlCanvas(SDL_Renderer* renderer, std::string contentDir, std::string fontPath);
+  // `boldPath` is the bold weight's font file; without it bold texts are emboldened.
+  SdlCanvas(SDL_Renderer* renderer, std::string contentDir, std::string fontPath,
+            std::string boldPath = {});
   ~SdlCanvas() override;
   SdlCanvas(const SdlCanvas&) = delete;
   SdlCanvas& operator=(const SdlCanvas&) = delete;

@@ -33,9 +33,9 @@ SdlSession::~SdlSession() {
   SDL_Quit();
 }
 
-std::unique_ptr<TextMeasurer> makeTextMeasurer(const std::string& fontPath) {
-  if (fontPath.empty()) return nullptr;
-  return std::make_unique<TtfMeasurer>(fontPath);
+std::unique_ptr<TextMeasurer> makeTextMeasurer(const FontFiles& fonts) {
+  if (fonts.regular.empty()) return nullptr;
+  return std::make_unique<TtfMeasurer>(fonts.regular, fonts.bold);
 }
 
 }  // namespace pel

@@ -73,23 +73,39 @@ std::size_t trimEnd(std::string_view text, std::size_t begin, std::size_t end) {
 
 }  // namespace
 
-TtfMeasurer::TtfMeasurer(std::string fontPath) : path_(std::move(fontPath)) {
+bool TtfMeasurer::readFile(const std::string& path, std::vector<char>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (path.empty() || !in) return false;
+  in.seekg(0, std::ios::end);
+  out.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(out.data(), static_cast<std::streamsize>(out.size()));
+  if (!in) out.clear();
+  return true;
+}
+
+TtfMeasurer::TtfMeasurer(std::string fontPath, std::string boldPath)
+    : path_(std::move(fontPath)), boldPath_(std::move(boldPath)) {
   if (TTF_Init() != 0) {
     error_ = "font: cannot start SDL_ttf: " + std::string(TTF_GetError());
     return;
   }
   ttfStarted_ = true;
-  std::ifstream in(path_, std::ios::binary);
-  if (path_.empty() || !in) {
+  if (!readFile(path_, data_)) {
     error_ = "font \"" + path_ + "\": cannot read the file";
     return;
   }
-  in.seekg(0, std::ios::end);
-  data_.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
-  in.seekg(0);
-  in.read(data_.data(), static_cast<std::streamsize>(data_.size()));
-  if (!in) data_.clear();
-  if (!font(pixelSize(24), false)) error_ = "font \"" + path_ + "\": " + TTF_GetError();
+  if (!font(pixelSize(24), false)) {
+    error_ = "font \"" + path_ + "\": " + TTF_GetError();
+    return;
+  }
+  if (boldPath_.empty()) return;
+  if (!readFile(boldPath_, boldData_)) {
+    boldData_.clear();
+    error_ = "font \"" + boldPath_ + "\": cannot read the file";
+  } else if (!font(pixelSize(24), true)) {
+    error_ = "font \"" + boldPath_ + "\": " + TTF_GetError();
+  }
 }
 
 TtfMeasurer::~TtfMeasurer() {
@@ -106,11 +122,14 @@ TTF_Font* TtfMeasurer::font(int px, bool bold) {
   auto key = std::make_pair(px, bold);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   TTF_Font* f = nullptr;
-  if (!data_.empty()) {
-    // The font reads from the bytes kept in data_; closing it frees the RWops.
-    SDL_RWops* rw = SDL_RWFromConstMem(data_.data(), static_cast<int>(data_.size()));
+  // A bold text takes the bold file when there is one, else the regular font emboldened.
+  bool ownBold = bold && !boldData_.empty();
+  const std::vector<char>& data = ownBold ? boldData_ : data_;
+  if (!data.empty()) {
+    // The font reads from the bytes kept in data_ or boldData_; closing it frees the RWops.
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
-    if (f && bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    if (f && bold && !ownBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   }
   fonts_.emplace(key, f);
   return f;

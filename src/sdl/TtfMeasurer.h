@@ -13,13 +13,14 @@
 
 namespace pel {
 
-// Measures and lays out texts in the game's font. One font file serves every size; each size
-// (and bold) is opened once and kept. Sizes are in points, and a point is one stage unit at
+// Measures and lays out texts in the game's font. One font file serves every size, and a
+// second one the bold texts (without it, bold texts are the regular font emboldened); each
+// size and weight is opened once and kept. Sizes are in points, and a point is one stage unit at
 // scale 1, so a measured box is in the same units as the size.
 class TtfMeasurer : public TextMeasurer {
  public:
-  // The font file is read once; error() says why when it cannot be used.
-  explicit TtfMeasurer(std::string fontPath);
+  // The font files are read once; error() says why when one cannot be used.
+  explicit TtfMeasurer(std::string fontPath, std::string boldPath = {});
   ~TtfMeasurer() override;
   TtfMeasurer(const TtfMeasurer&) = delete;
   TtfMeasurer& operator=(const TtfMeasurer&) = delete;
@@ -53,8 +54,10 @@ class TtfMeasurer : public TextMeasurer {
   void wrapParagraph(TTF_Font* f, std::string_view text, std::size_t begin, std::size_t end,
                      double limit, std::vector<Line>& lines);
 
-  std::string path_;
-  std::vector<char> data_;  // the font file, which every open size reads from
+  static bool readFile(const std::string& path, std::vector<char>& out);
+
+  std::string path_, boldPath_;
+  std::vector<char> data_, boldData_;  // the font files, which every open size reads from
   std::string error_;
   bool ttfStarted_ = false;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;

@@ -31,7 +31,8 @@ class World {
            ("pelmora-world-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
     std::filesystem::create_directories(dir_ / "clips");
     std::ofstream(dir_ / "clips" / "world.json") << clipsJson;
-    std::ofstream(dir_ / "style.json") << R"({"font": "ipag.ttf", "music": "bgm.mp3"})";
+    std::ofstream(dir_ / "style.json")
+        << R"({"font": "BIZUDGothic-Regular.ttf", "music": "bgm.mp3"})";
     std::ofstream(dir_ / "bgm.mp3") << "x";
     std::string err;
     auto c = loadContent(dir_.string(), factory_, nullptr, err);

@@ -55,7 +55,7 @@ TEST(Content, EachBreakageIsNamedWithFileClipAndField) {
                    ("pelmora-content-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
     fs::create_directories(dir / "clips");
     std::ofstream(dir / "clips" / "c.json") << b.clips;
-    std::ofstream(dir / "style.json") << R"({"font": "ipag.ttf"})";
+    std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
     std::ofstream(dir / "bgm.mp3") << "x";
     std::string err;
     ClipFactory f;
@@ -76,7 +76,7 @@ TEST(Content, FamiliesMakeOneClassPerMemberWithTheirTexts) {
     "Tag${t}": {"family": {"each": [{"t": "A", "label": "あ"}, {"t": "B", "label": "い"}]},
                 "layers": [[{"text": "${label}"}]]}
   }})";
-  std::ofstream(dir / "style.json") << R"({"font": "ipag.ttf"})";
+  std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
   std::ofstream(dir / "bgm.mp3") << "x";
   std::string err;
   ClipFactory f;

@@ -27,7 +27,7 @@ struct Argb {
 };
 
 std::string gameFont() {
-  return findFont("ipag.ttf");
+  return findFont("BIZUDGothic-Regular.ttf");
 }
 
 Graphic rect(double w, double h, std::string fill) {
@@ -43,10 +43,9 @@ class CanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     font = gameFont();
-    ASSERT_FALSE(font.empty()) << "the game font ipag.ttf is not installed";
-    dir = fs::temp_directory_path() /
-          ("pelmora-canvas-" + std::to_string(::getpid()) + "-" +
-           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    ASSERT_FALSE(font.empty()) << "the game font BIZUDGothic-Regular.ttf is not installed";
+    dir = fs::temp_directory_path() / ("pelmora-canvas-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::create_directories(dir);
     std::ofstream(dir / "square.svg")
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"
@@ -286,9 +285,30 @@ TEST_F(CanvasTest, MissingPictureDrawsNothingAndSaysWhich) {
   EXPECT_NE(canvas->lastError().find("lost.svg"), std::string::npos) << canvas->lastError();
 }
 
+TEST(TtfMeasurer, BoldTextsTakeTheBoldFileAndAreEmboldenedOnlyWithoutOne) {
+  std::string font = gameFont(), bold = findFont("BIZUDGothic-Bold.ttf");
+  ASSERT_FALSE(font.empty() || bold.empty()) << "the game fonts BIZUDGothic are not installed";
+  TtfMeasurer own(font, bold);
+  ASSERT_TRUE(own.ok()) << own.error();
+  TTF_Font* b = own.font(32, true);
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(TTF_FontFaceStyleName(b), "Bold");
+  EXPECT_STREQ(TTF_FontFaceStyleName(own.font(32, false)), "Regular");
+
+  TtfMeasurer plain(font);
+  TTF_Font* faked = plain.font(32, true);
+  EXPECT_STREQ(TTF_FontFaceStyleName(faked), "Regular");
+  EXPECT_EQ(TTF_GetFontStyle(faked), TTF_STYLE_BOLD);
+
+  TtfMeasurer lost(font, "/nonexistent/bold.ttf");
+  EXPECT_FALSE(lost.ok());
+  EXPECT_NE(lost.error().find("bold.ttf"), std::string::npos) << lost.error();
+  EXPECT_NE(lost.font(32, true), nullptr);  // the regular font, emboldened
+}
+
 TEST(TtfMeasurer, MeasuresLinesWrapsAndBreaksJapaneseBetweenCharacters) {
   std::string font = gameFont();
-  ASSERT_FALSE(font.empty()) << "the game font ipag.ttf is not installed";
+  ASSERT_FALSE(font.empty()) << "the game font BIZUDGothic-Regular.ttf is not installed";
   TtfMeasurer m(font);
   ASSERT_TRUE(m.ok()) << m.error();
   double w = 0, h = 0, w2 = 0, h2 = 0;

@@ -31,3 +31,12 @@ class RecordingLog : public Log {
 };
 
 }  // namespace pel
+
+namespace pel {
+
+// Text from an input file as it can go into a message: valid UTF-8 is kept, control characters
+// and bytes that are not UTF-8 are written as \xNN, and text past `maxChars` bytes is cut
+// with "...".
+std::string printableText(std::string_view s, std::size_t maxChars = 200);
+
+}  // namespace pel

@@ -52,6 +52,9 @@ class Settings {
   DeviceInfo device;
   WebViewInfo webview;
 
+  // A settings file larger than this is refused (the shipped one is under 2 KiB).
+  static constexpr std::size_t kMaxBytes = 1 << 20;
+
   // Reads a settings file. On failure `error` names the file and the field, e.g.
   // "settings.json: ads.android.banner: expected a string".
   static std::optional<Settings> load(const std::string& path, std::string& error);

@@ -31,7 +31,7 @@ FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::str
   if (fd < 0) {
     int err = errno;
     what = std::string("cannot be opened: ") + std::strerror(err);
-    return err == ENOENT ? FileRead::Missing : FileRead::Failed;
+    return err == ENOENT || err == ENOTDIR ? FileRead::Missing : FileRead::Failed;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {

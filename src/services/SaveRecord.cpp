@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "runtime/Services.h"
+#include "services/Files.h"
+#include "services/Logs.h"
 
 namespace pel {
 
@@ -81,13 +81,7 @@ bool parseLine(std::string_view line, std::string& key, SaveRecord::Value& value
 }
 
 std::string shortQuote(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s.substr(0, 40)) {
-    unsigned char u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7f) ? '?' : c;
-  }
-  if (s.size() > 40) out += "...";
-  return out + "\"";
+  return "\"" + printableText(s, 40) + "\"";
 }
 
 }  // namespace
@@ -154,19 +148,30 @@ void SaveRecord::set(std::string_view key, Value v) {
 void SaveRecord::load() {
   values_.clear();
   dirty_ = false;
-  std::error_code ec;
-  if (!std::filesystem::exists(path_, ec)) return;
-
-  std::ifstream in(path_, std::ios::binary);
-  std::ostringstream buf;
-  if (in) buf << in.rdbuf();
-  if (!in || in.bad()) {
-    // Unreadable as a whole: keep it for the player, start empty.
-    warn(log_, "save file " + path_ + " cannot be read; starting with an empty record");
-    asidePending_ = true;
-    return;
+  std::string text, what;
+  switch (readRegularFile(path_, kMaxBytes, text, what)) {
+    case FileRead::Ok:
+      break;
+    case FileRead::Missing:
+      return;
+    case FileRead::Failed:
+      // Unreadable as a whole: keep it for the player, start empty.
+      warn(log_, "save file " + path_ + " " + what + "; starting with an empty record");
+      asidePending_ = true;
+      return;
+    case FileRead::NotRegular:
+    case FileRead::TooBig: {
+      // No record of the game looks like this: keep it aside, start empty.
+      std::string aside, asideError;
+      bool moved = moveAside(aside, asideError);
+      warn(log_, "save file " + path_ + " " + what + "; starting with an empty record; " +
+                     (moved ? "it was kept as " + aside
+                            : "it could not be moved aside (" + asideError +
+                                  ") and will not be overwritten"));
+      asidePending_ = !moved;
+      return;
+    }
   }
-  std::string text = buf.str();
 
   std::vector<std::size_t> badLines;
   std::string firstBad;
@@ -265,7 +270,10 @@ bool SaveRecord::writeFile(std::string& error) const {
   }
 
   std::string tmp = path_ + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A fresh file of our own: whatever a killed run left under that name goes first, and
+  // O_EXCL never opens a pipe or follows a link left there.
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = "cannot write " + tmp + ": " + errnoText();
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,9 @@ class Log;
 class SaveRecord {
  public:
   using Value = std::variant<bool, int>;
+
+  // A record larger than this is not read: a real one holds under a hundred short lines.
+  static constexpr std::size_t kMaxBytes = 1 << 20;
 
   SaveRecord(std::string path, Log* log);
 
@@ -44,7 +48,8 @@ class SaveRecord {
   static bool validKey(std::string_view key);
 
   // Reads the file at path(). A missing file is an empty record; unreadable lines are reported,
-  // the readable ones kept, and the damaged file moved aside.
+  // the readable ones kept, and the damaged file moved aside. Something that is not a plain
+  // file (a folder, a pipe) or is larger than kMaxBytes is not read, and is moved aside too.
   void load();
 
  private:

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -152,6 +154,63 @@ TEST(SaveRecord, DamagedFilesKeepTheirReadableKeysAndAreMovedAside) {
     EXPECT_TRUE(again.messages().empty());
     EXPECT_EQ(namesIn(dir.path).size(), 3u);
   }
+}
+
+// What stands in the record's place but is no record is never read (a pipe would block the
+// start for ever, a huge file would take seconds and all memory): it is kept aside, the game
+// starts empty and the next flush writes a good record.
+TEST(SaveRecord, AFolderAPipeOrAHugeFileIsKeptAsideUnread) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "is a folder, not a file"},
+      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "is a named pipe, not a file"},
+      {"huge",
+       [](const std::string& p) {
+         std::string text = "pelmora-save 1\n";
+         for (int i = 0; text.size() <= SaveRecord::kMaxBytes; ++i)
+           text += "k" + std::to_string(i) + " i 1\n";
+         writeText(p, text);
+       },
+       "bytes, more than the 1048576"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string path = dir.file(std::string(kApp) + ".save");
+    c.make(path);
+    RecordingLog log;
+    SaveStore store(dir.path, &log);
+    SaveRecord& rec = store.open(kApp);
+    EXPECT_TRUE(rec.values().empty());
+    ASSERT_EQ(log.messages().size(), 1u);
+    const std::string& msg = log.messages()[0];
+    EXPECT_EQ(msg.rfind("save file " + path + " is ", 0), 0u) << msg;
+    EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+    EXPECT_NE(msg.find("kept as " + path + ".broken-1"), std::string::npos) << msg;
+    EXPECT_FALSE(fs::exists(path));
+    rec.setBool("stc2", true);
+    rec.flush();
+    EXPECT_TRUE(rec.lastFlushOk());
+    EXPECT_EQ(readText(path), "pelmora-save 1\nstc2 b true\n");
+  }
+}
+
+// Bytes of a damaged record reach the message only as text a terminal or a log reader can take.
+TEST(SaveRecord, WarningsEscapeTheBytesOfADamagedRecord) {
+  TempDir dir;
+  std::string path = dir.file(std::string(kApp) + ".save");
+  writeText(path, "pelmora-save 1\n\xff\xfe\x1b[2J \xe3\x81\x82 b true\n");
+  RecordingLog log;
+  SaveStore store(dir.path, &log);
+  store.open(kApp);
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_NE(log.messages()[0].find("\"\\xff\\xfe\\x1b[2J \xe3\x81\x82 b true\""), std::string::npos)
+      << log.messages()[0];
 }
 
 TEST(SaveRecord, AFailingFlushIsReportedOnceAndKeepsTheValues) {

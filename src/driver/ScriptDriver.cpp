@@ -1,6 +1,9 @@
 #include "driver/ScriptDriver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -11,12 +14,15 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "services/ConfigDevice.h"
-#include "services/RecordingSound.h"
 #include "runtime/Runtime.h"
+#include "services/ConfigDevice.h"
+#include "services/Files.h"
+#include "services/Logs.h"
+#include "services/RecordingSound.h"
 #include "services/SaveRecord.h"
 #include "services/ShareStandIn.h"
 #include "services/SimulatedAds.h"
+#include "services/StopSignal.h"
 #include "services/SystemBrowser.h"
 #include "services/WebViewStandIn.h"
 
@@ -51,8 +57,23 @@ std::string restOf(const std::string& line, int n) {
   return r;
 }
 
+// Coordinates, alphas and volumes: finite and of a size a stage can have.
+constexpr double kMaxCoordinate = 1e6;
+// Frame counts: about four days of play at 30 frames a second.
+constexpr long long kMaxFrames = 10'000'000;
+
 bool isNumber(const std::string& s) {
-  if (s.empty()) return false;
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(s.c_str(), &end);
+  return end && *end == '\0' && errno != ERANGE && std::isfinite(v) &&
+         std::abs(v) <= kMaxCoordinate;
+}
+
+// Written as a number at all (even one out of range): a point operand of this form is X Y.
+bool looksNumeric(const std::string& s) {
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
   char* end = nullptr;
   std::strtod(s.c_str(), &end);
   return end && *end == '\0';
@@ -60,8 +81,33 @@ bool isNumber(const std::string& s) {
 
 double number(const std::string& s, const std::string& what) {
   if (!isNumber(s))
-    throw std::runtime_error("expected a number for " + what + ", got \"" + s + "\"");
+    throw std::runtime_error("expected a number for " + what + ", got \"" + printableText(s, 40) +
+                             "\"");
   return std::strtod(s.c_str(), nullptr);
+}
+
+// A whole number in [lo, hi], written in digits: "2.7", "1e10", "nan" and out-of-range values
+// are bad operands, never converted.
+int whole(const std::string& s, const std::string& what, long long lo, long long hi) {
+  long long n = 0;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (b != e && *b == '+') ++b;
+  auto [end, ec] = std::from_chars(b, e, n);
+  if (s.empty() || ec != std::errc() || end != e || n < lo || n > hi)
+    throw std::runtime_error("expected a whole number from " + std::to_string(lo) + " to " +
+                             std::to_string(hi) + " for " + what + ", got \"" +
+                             printableText(s, 40) + "\"");
+  return static_cast<int>(n);
+}
+
+// Throws unless w[i] is one of `options`.
+void oneOf(const std::vector<std::string>& w, std::size_t i,
+           std::initializer_list<const char*> options, const std::string& form) {
+  if (i < w.size())
+    for (const char* o : options)
+      if (w[i] == o) return;
+  throw std::runtime_error("expected " + form);
 }
 
 std::string fmt(double v) {
@@ -80,28 +126,26 @@ std::optional<AdType> adType(const std::string& s) {
 }  // namespace
 
 int ScriptDriver::runFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    err_ << "pelmora: cannot read script " << path << "\n";
+  std::string text, what;
+  if (readRegularFile(path, kMaxScriptBytes, text, what) != FileRead::Ok) {
+    err_ << "pelmora: cannot read script " << path << ": " << what << "\n";
     return 2;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return runText(ss.str(), path);
+  return runText(text, path);
 }
 
 int ScriptDriver::runText(const std::string& text, const std::string& name) {
-  // Read the whole script first: a script with an unknown command does not run at all.
+  // Read and check the whole script first: a script with a bad line does not run at all.
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  static const std::set<std::string> commands{
-      "wait", "until", "tap",    "press", "release", "drag",    "swipe", "touch", "show", "ad",
-      "app",  "web",   "expect", "set",   "goto",    "restart", "shot",  "dump",  "share"};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto w = words(lines[i]);
-    if (!w.empty() && !commands.count(w[0])) {
-      err_ << name << ":" << i + 1 << ": unknown command \"" << w[0] << "\"\n";
+    if (w.empty()) continue;
+    try {
+      checkLine(w);
+    } catch (const std::exception& e) {
+      err_ << name << ":" << i + 1 << ": " << printableText(lines[i]) << "\n  " << e.what() << "\n";
       return 2;
     }
   }
@@ -110,6 +154,7 @@ int ScriptDriver::runText(const std::string& text, const std::string& name) {
     auto w = words(lines[i]);
     if (w.empty()) continue;
     try {
+      if (stopSignal()) throw Stopped{};
       if (w[0] == "expect" && w.size() >= 2 && w[1] == "shared") {
         std::string want = restOf(lines[i], 2);
         std::string seen = s_.share ? s_.share->lastText() : "";
@@ -118,19 +163,157 @@ int ScriptDriver::runText(const std::string& text, const std::string& name) {
         continue;
       }
       step(w);
+    } catch (const Stopped&) {
+      err_ << name << ":" << line_ << ": stopped by signal " << stopSignal() << "\n";
+      return stopStatus(stopSignal());
     } catch (const Fail& f) {
-      err_ << name << ":" << line_ << ": " << lines[i] << "\n  " << f.msg << "\n";
+      err_ << name << ":" << line_ << ": " << printableText(lines[i]) << "\n  " << f.msg << "\n";
       return 1;
     } catch (const std::exception& e) {
-      err_ << name << ":" << line_ << ": " << lines[i] << "\n  " << e.what() << "\n";
+      err_ << name << ":" << line_ << ": " << printableText(lines[i]) << "\n  " << e.what() << "\n";
       return 2;
     }
   }
   return 0;
 }
 
+// The operands of one line, checked before anything runs.
+void ScriptDriver::checkLine(const std::vector<std::string>& w) {
+  const std::string& cmd = w[0];
+  auto arg = [&](std::size_t i) -> const std::string& {
+    if (i >= w.size()) throw std::runtime_error("missing operand for " + cmd);
+    return w[i];
+  };
+  auto checkPoint = [&](std::size_t& i) {
+    if (i >= w.size()) throw std::runtime_error("expected PATH, item N or X Y");
+    if (w[i] == "item") {
+      whole(arg(i + 1), "item", 1, 1000);
+      i += 2;
+    } else if (looksNumeric(w[i])) {
+      number(w[i], "x");
+      number(arg(i + 1), "y");
+      i += 2;
+    } else {
+      ++i;
+    }
+  };
+  auto within = [&](std::size_t i) {
+    if (i < w.size()) {
+      if (w[i] != "within") throw std::runtime_error("expected within M");
+      whole(arg(i + 1), "within", 0, kMaxFrames);
+    }
+  };
+  if (cmd == "wait") {
+    whole(arg(1), "frames", 0, kMaxFrames);
+  } else if (cmd == "until") {
+    if (arg(1) == "label") {
+      arg(2);
+      within(3);
+    } else {
+      if (arg(2) != "frame") throw std::runtime_error("expected `until PATH frame N`");
+      whole(arg(3), "frame", 1, INT_MAX);
+      within(4);
+    }
+  } else if (cmd == "tap" || cmd == "press" || cmd == "release") {
+    std::size_t i = 1;
+    checkPoint(i);
+  } else if (cmd == "drag") {
+    std::size_t i = 1;
+    checkPoint(i);
+    if (i >= w.size() || w[i] != "to") throw std::runtime_error("expected `drag FROM to TO`");
+    ++i;
+    checkPoint(i);
+  } else if (cmd == "swipe") {
+    oneOf(w, 1, {"left", "right"}, "swipe left|right");
+  } else if (cmd == "touch") {
+    oneOf(w, 1, {"begin", "move", "end"}, "touch begin|move|end ID X Y");
+    whole(arg(2), "touch id", 0, 1000000);
+    number(arg(3), "x");
+    number(arg(4), "y");
+  } else if (cmd == "show" || cmd == "goto" || cmd == "shot") {
+    arg(1);
+  } else if (cmd == "ad") {
+    oneOf(w, 1, {"load", "watch", "close"}, "ad load|watch|close");
+    if (w[1] == "load") {
+      if (!adType(arg(2)))
+        throw std::runtime_error("expected ad load banner|rewarded|interstitial ok|fail");
+      oneOf(w, 3, {"ok", "fail"}, "ad load TYPE ok|fail");
+    }
+  } else if (cmd == "app") {
+    oneOf(w, 1, {"deactivate", "activate"}, "app deactivate|activate");
+  } else if (cmd == "web") {
+    oneOf(w, 1, {"complete", "error", "navigate"}, "web complete|error|navigate URL");
+    if (w[1] == "navigate") arg(2);
+  } else if (cmd == "share") {
+    oneOf(w, 1, {"ok", "cancel"}, "share ok|cancel");
+  } else if (cmd == "set") {
+    if (arg(1) != "save") throw std::runtime_error("expected set save KEY VALUE");
+    if (!SaveRecord::validKey(arg(2)))
+      throw std::runtime_error("a save key is letters, digits and _, got \"" +
+                               printableText(arg(2), 40) + "\"");
+    if (arg(3) != "true" && arg(3) != "false") whole(arg(3), "value", INT_MIN, INT_MAX);
+  } else if (cmd == "expect") {
+    const std::string& what = arg(1);
+    if (what == "items") {
+      whole(arg(2), "items", 0, 1000);
+    } else if (what == "item") {
+      whole(arg(2), "slot", 1, 1000);
+      arg(3);
+    } else if (what == "save") {
+      arg(2);
+      if (arg(3) != "true" && arg(3) != "false" && arg(3) != "absent")
+        whole(arg(3), "value", INT_MIN, INT_MAX);
+    } else if (what == "sound") {
+      arg(2);
+      if (w.size() >= 4) {
+        if (w[3] == "times" || w.size() < 5 || w[4] != "times")
+          throw std::runtime_error("expected expect sound NAME [N times]");
+        whole(w[3], "times", 0, INT_MAX);
+      }
+    } else if (what == "volume") {
+      number(arg(2), "volume");
+    } else if (what == "music") {
+      oneOf(w, 2, {"playing", "stopped", "starts"}, "expect music playing|stopped|starts N");
+      if (w[2] == "starts") whole(arg(3), "starts", 0, INT_MAX);
+    } else if (what == "banner") {
+      oneOf(w, 2, {"shown", "none"}, "expect banner shown|none");
+    } else if (what == "fullscreen") {
+      oneOf(w, 2, {"rewarded", "interstitial", "none"},
+            "expect fullscreen rewarded|interstitial|none");
+    } else if (what == "webview") {
+      oneOf(w, 2, {"open", "none"}, "expect webview open|none");
+    } else if (what == "label" || what == "opened" || what == "absent") {
+      arg(2);
+    } else if (what == "field") {
+      arg(4);
+    } else if (what != "shared") {
+      const std::string& prop = arg(2);
+      if (prop == "frame") {
+        arg(3);
+      } else if (prop == "alpha") {
+        number(arg(3), "alpha");
+      } else if (prop == "x") {
+        number(arg(3), "x");
+        if (w.size() >= 5) {
+          if (w[4] != "y") throw std::runtime_error("expected expect PATH x X [y Y]");
+          number(arg(5), "y");
+        }
+      } else if (prop == "y") {
+        number(arg(3), "y");
+      } else if (prop != "visible" && prop != "hidden" && prop != "present") {
+        throw std::runtime_error("unknown expectation \"" + printableText(prop, 40) + "\"");
+      }
+    }
+  } else if (cmd != "restart" && cmd != "dump") {
+    throw std::runtime_error("unknown command \"" + printableText(cmd, 40) + "\"");
+  }
+}
+
 void ScriptDriver::tick(int n) {
-  for (int i = 0; i < n; ++i) s_.rt->tick();
+  for (int i = 0; i < n; ++i) {
+    if (stopSignal()) throw Stopped{};
+    s_.rt->tick();
+  }
 }
 
 Clip* ScriptDriver::clip(const std::string& path) {
@@ -167,14 +350,14 @@ void ScriptDriver::point(const std::vector<std::string>& w, std::size_t& i, doub
   if (i >= w.size()) throw std::runtime_error("expected PATH, item N or X Y");
   if (w[i] == "item") {
     if (i + 1 >= w.size()) throw std::runtime_error("expected item N");
-    int n = static_cast<int>(number(w[i + 1], "item"));
+    int n = whole(w[i + 1], "item", 1, 1000);
     i += 2;
     if (!s_.itemAt || n < 1 || n > s_.itemCount())
       throw Fail{"no item in slot " + std::to_string(n)};
     screenPoint(s_.itemAt(n - 1), x, y, "item " + std::to_string(n));
     return;
   }
-  if (isNumber(w[i])) {
+  if (looksNumeric(w[i])) {
     if (i + 1 >= w.size()) throw std::runtime_error("expected X Y");
     double sx = number(w[i], "x"), sy = number(w[i + 1], "y");
     s_.rt->stageToScreen().apply(sx, sy, x, y);
@@ -233,11 +416,11 @@ bool ScriptDriver::step(const std::vector<std::string>& w) {
     return w[i];
   };
   if (cmd == "wait") {
-    tick(static_cast<int>(number(arg(1), "frames")));
+    tick(whole(arg(1), "frames", 0, kMaxFrames));
   } else if (cmd == "until") {
     int within = kDefaultWithin;
     auto it = std::find(w.begin(), w.end(), "within");
-    if (it != w.end() && it + 1 != w.end()) within = static_cast<int>(number(*(it + 1), "within"));
+    if (it != w.end() && it + 1 != w.end()) within = whole(*(it + 1), "within", 0, kMaxFrames);
     std::function<bool()> cond;
     std::string what;
     if (arg(1) == "label") {
@@ -247,7 +430,7 @@ bool ScriptDriver::step(const std::vector<std::string>& w) {
     } else {
       std::string p = arg(1);
       if (arg(2) != "frame") throw std::runtime_error("expected `until PATH frame N`");
-      int f = static_cast<int>(number(arg(3), "frame"));
+      int f = whole(arg(3), "frame", 1, INT_MAX);
       cond = [this, p, f] {
         Clip* c = clip(p);
         return c && c->currentFrame() == f;
@@ -292,7 +475,7 @@ bool ScriptDriver::step(const std::vector<std::string>& w) {
                                                              {"end", RawInput::Type::Up}};
     auto k = kinds.find(arg(1));
     if (k == kinds.end()) throw std::runtime_error("expected touch begin|move|end ID X Y");
-    int id = static_cast<int>(number(arg(2), "touch id"));
+    int id = whole(arg(2), "touch id", 0, 1000000);
     double x, y;
     s_.rt->stageToScreen().apply(number(arg(3), "x"), number(arg(4), "y"), x, y);
     s_.rt->postInput({k->second, id, x, y});
@@ -349,7 +532,7 @@ bool ScriptDriver::step(const std::vector<std::string>& w) {
     if (v == "true" || v == "false")
       rec.setBool(arg(2), v == "true");
     else
-      rec.setInt(arg(2), static_cast<int>(number(v, "value")));
+      rec.setInt(arg(2), whole(v, "value", INT_MIN, INT_MAX));
     rec.flush();
   } else if (cmd == "goto") {
     std::string label = arg(1);
@@ -378,10 +561,10 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
     if (labelNow() != arg(2)) throw Fail{"expected label " + arg(2) + ", saw " + labelNow()};
   } else if (what == "items") {
     int n = s_.itemCount ? s_.itemCount() : 0;
-    if (n != number(arg(2), "items"))
+    if (n != whole(arg(2), "items", 0, 1000))
       throw Fail{"expected " + arg(2) + " items, saw " + std::to_string(n)};
   } else if (what == "item") {
-    int n = static_cast<int>(number(arg(2), "slot"));
+    int n = whole(arg(2), "slot", 1, 1000);
     if (!s_.itemAt || n < 1 || n > s_.itemCount()) throw Fail{"no item in slot " + arg(2)};
     const std::string& kind = s_.itemAt(n - 1)->className();
     if (kind != arg(3))
@@ -399,7 +582,7 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
         fx.begin() + static_cast<long>(std::min(soundCursor_, fx.size())), fx.end(), arg(2)));
     soundCursor_ = fx.size();
     if (w.size() >= 4) {
-      if (n != number(arg(3), "times"))
+      if (n != whole(arg(3), "times", 0, INT_MAX))
         throw Fail{"expected sound " + arg(2) + " " + arg(3) + " times, heard it " +
                    std::to_string(n)};
     } else if (n == 0) {
@@ -413,7 +596,7 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
     bool playing = s_.sound->musicPlaying();
     if (arg(2) == "starts") {
       int n = s_.sound->musicStarts();
-      if (n != number(arg(3), "starts"))
+      if (n != whole(arg(3), "starts", 0, INT_MAX))
         throw Fail{"expected " + arg(3) + " music starts, saw " + std::to_string(n)};
     } else if ((arg(2) == "playing") != playing) {
       throw Fail{std::string("expected music ") + arg(2) + ", it is " +

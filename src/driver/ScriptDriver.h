@@ -13,14 +13,21 @@ namespace pel {
 class ScriptDriver {
  public:
   ScriptDriver(Session& s, std::ostream& out, std::ostream& err) : s_(s), out_(out), err_(err) {}
-  // 0 when every expectation held; 1 at the first that failed; 2 for a script that cannot be read.
+  // 0 when every expectation held; 1 at the first that failed; 2 for a script that cannot be
+  // read or has a bad line; 128 + the signal's number when SIGTERM or SIGINT ended it.
   int runFile(const std::string& path);
   int runText(const std::string& text, const std::string& name);
 
  private:
+  // Scripts are short; anything larger is not read.
+  static constexpr std::size_t kMaxScriptBytes = 16 << 20;
+
   struct Fail {
     std::string msg;
   };
+  // SIGTERM or SIGINT asked the run to end.
+  struct Stopped {};
+  void checkLine(const std::vector<std::string>& w);
   bool step(const std::vector<std::string>& w);
   void tick(int n = 1);
   Clip* clip(const std::string& path);

@@ -53,7 +53,7 @@ TEST(Program, DriverExitCodesSayWhatHappened) {
       {"until label home\nexpect label home\n", 0, ""},
       {"until label home\nexpect label select\n", 1, "expected label select, saw home"},
       {"wait 2\nfrobnicate\n", 2, "unknown command \"frobnicate\""},
-      {"wait two\n", 2, "expected a number"},
+      {"wait two\n", 2, "expected a whole number"},
   };
   for (const Case& c : cases) {
     Outcome r = run("--headless --save-dir " + saveDir() + " --script " + script(c.text));
@@ -63,6 +63,43 @@ TEST(Program, DriverExitCodesSayWhatHappened) {
   Outcome missing = run("--headless --save-dir " + saveDir() + " --script /nonexistent/x.pel");
   EXPECT_EQ(missing.status, 2);
   fs::remove_all(saveDir());
+}
+
+// A number that the command cannot take is a bad line, found before anything runs (the first
+// line would write a key): never converted to some other number.
+TEST(Program, OutOfRangeNumbersAreBadLinesAndNothingRuns) {
+  const char* lines[] = {
+      "set save big 3000000000",
+      "set save fr 2.7",
+      "set save nn nan",
+      "set save neg -2147483649",
+      "wait 1e10",
+      "wait -1",
+      "wait 2.5",
+      "until label home within inf",
+      "touch begin 1e20 10 10",
+      "tap 1e400 10",
+      "tap item 2.5",
+      "expect items 1e3",
+      "expect volume nan",
+      "expect music starts -1",
+      "set save bad.key 1",
+  };
+  std::string dir = saveDir() + "-range";
+  for (const char* line : lines) {
+    fs::remove_all(dir);
+    std::string text = std::string("set save early true\n") + line + "\n";
+    Outcome r = run("--headless --save-dir " + dir + " --script " + script(text));
+    EXPECT_EQ(r.status, 2) << line << "\n" << r.output;
+    EXPECT_NE(r.output.find(":2: "), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir + "/jp.example.pelmora.save")) << line;
+  }
+  // The largest and smallest values that fit are taken as they are.
+  Outcome ok = run("--headless --save-dir " + dir + " --script " +
+                   script("set save big 2147483647\nset save small -2147483648\n"
+                          "expect save big 2147483647\nexpect save small -2147483648\nwait 0\n"));
+  EXPECT_EQ(ok.status, 0) << ok.output;
+  fs::remove_all(dir);
 }
 
 TEST(Program, HelpListsEveryOptionAndBadOptionsAreRefused) {

@@ -18,6 +18,7 @@
 #include "sdl/Platform.h"
 #include "services/Logs.h"
 #include "services/Settings.h"
+#include "services/StopSignal.h"
 
 #ifndef PELMORA_CONTENT_DIR
 #define PELMORA_CONTENT_DIR "content"
@@ -159,7 +160,10 @@ class App {
     screenH_ = kStageH;
     auto L = launch(false);
     if (opt_.script.empty()) {
-      for (int i = 0; i < opt_.frames; ++i) L->rt->tick();
+      for (int i = 0; i < opt_.frames; ++i) {
+        if (stopSignal()) return stopStatus(stopSignal());
+        L->rt->tick();
+      }
       return 0;
     }
     Session s;
@@ -255,6 +259,7 @@ bool hasDisplay() {
 }  // namespace
 
 int runApp(int argc, char** argv) {
+  installStopSignals();
   Options opt;
   std::string err;
   if (!parse(argc, argv, opt, err)) {
@@ -309,6 +314,7 @@ int runApp(int argc, char** argv) {
       App app(opt, std::move(*settings), std::move(*content), std::move(factory));
       app.fonts_ = fonts;
       rc = opt.headless ? app.runHeadless() : app.runDesktop();
+      if (stopSignal() && rc == 0) rc = stopStatus(stopSignal());
     }
   }
   return rc;

@@ -7,6 +7,7 @@
 #include "runtime/Runtime.h"
 #include "sdl/Platform.h"
 #include "sdl/SdlCanvas.h"
+#include "services/StopSignal.h"
 
 namespace pel {
 
@@ -63,6 +64,7 @@ int runWindow(WindowGame& game, const std::string& contentDir, const FontFiles& 
     Uint64 next = SDL_GetTicks64();
     std::map<SDL_FingerID, int> fingers;
     while (running) {
+      if (stopSignal()) break;  // SIGTERM or SIGINT: end like a closed window
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
         auto post = [&](RawInput::Type t, int id, double x, double y) {

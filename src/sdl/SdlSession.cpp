@@ -12,6 +12,9 @@ std::unique_ptr<SdlSession> SdlSession::start(bool withDevices, std::string& err
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
+  // SIGTERM and SIGINT are the game's own (services/StopSignal.h): SDL would turn them into a
+  // quit event that a headless run never reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
   if (withDevices) flags |= SDL_INIT_VIDEO | SDL_INIT_AUDIO;
   if (SDL_Init(flags) != 0) {

@@ -1,14 +1,20 @@
 // The program as a maintainer meets it: exit codes of the driver, options and the no-display
 // message.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +105,64 @@ TEST(Program, OutOfRangeNumbersAreBadLinesAndNothingRuns) {
                    script("set save big 2147483647\nset save small -2147483648\n"
                           "expect save big 2147483647\nexpect save small -2147483648\nwait 0\n"));
   EXPECT_EQ(ok.status, 0) << ok.output;
+  fs::remove_all(dir);
+}
+
+// SIGTERM and SIGINT end a stuck run at once and cleanly, in the headless program (a script or
+// bare frames) and in the window, with 128 + the signal's number; what was saved stays.
+TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
+  std::string dir = saveDir() + "-signal";
+  std::string longScript = script("set save early true\nuntil label home\nwait 10000000\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {{"--headless", "--script", longScript}, {}},
+      {{"--headless", "--frames", "100000000"}, {}},
+      {{}, {"DISPLAY=:pelmora-test"}},  // the window, on SDL's dummy video driver
+  };
+  for (const Case& c : cases) {
+    for (int sig : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(c.args.empty() ? "window" : c.args[1]);
+      std::vector<std::string> args{PELMORA_BINARY, "--save-dir", dir, "--content",
+                                    PELMORA_SOURCE_DIR "/content"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      std::vector<std::string> env{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+      env.insert(env.end(), c.env.begin(), c.env.end());
+      if (const char* h = std::getenv("HOME")) env.push_back(std::string("HOME=") + h);
+      std::vector<char*> argv, envp;
+      for (auto& a : args) argv.push_back(a.data());
+      for (auto& e : env) envp.push_back(e.data());
+      argv.push_back(nullptr);
+      envp.push_back(nullptr);
+      posix_spawn_file_actions_t fa;
+      posix_spawn_file_actions_init(&fa);
+      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+      pid_t pid = 0;
+      ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
+      posix_spawn_file_actions_destroy(&fa);
+      ::usleep(700 * 1000);  // well into the run
+      ::kill(pid, sig);
+      int status = 0;
+      pid_t done = 0;
+      for (int i = 0; i < 500 && done == 0; ++i) {  // 5 s at most
+        done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0) ::usleep(10 * 1000);
+      }
+      if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "signal " << sig << " did not end the run";
+        continue;
+      }
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    }
+  }
+  std::ifstream rec(dir + "/jp.example.pelmora.save");
+  std::string text((std::istreambuf_iterator<char>(rec)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("early b true"), std::string::npos) << text;
   fs::remove_all(dir);
 }
 

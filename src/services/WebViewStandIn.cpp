@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "runtime/Canvas.h"
+#include "services/Logs.h"
+#include "services/SystemBrowser.h"
 
 namespace pel {
 
@@ -54,8 +56,16 @@ void StandInWebView::onFrame() {
       ++it;
     }
   }
-  for (const Navigation& n : settled)
-    if (!*n.cancel) load(n.url);
+  // A change nobody cancelled is followed inside the view, as a browser would: http and https
+  // addresses only; any other scheme (javascript:, file:, data: ...) goes nowhere.
+  for (const Navigation& n : settled) {
+    if (*n.cancel) continue;
+    if (SystemBrowser::acceptable(n.url)) {
+      load(n.url);
+    } else {
+      service_.refused(n.url);
+    }
+  }
 }
 
 // ---- the service
@@ -91,6 +101,13 @@ void WebViewStandIn::ownerRemoved(Clip* owner) {
 
 void WebViewStandIn::onFrame() {
   for (const auto& v : views_) v->onFrame();
+}
+
+void WebViewStandIn::refused(const std::string& url) {
+  refused_.push_back(url);
+  if (log_)
+    log_->warn("web view: refused to go to \"" + printableText(url) +
+               "\" (only http and https addresses open in the view)");
 }
 
 StandInWebView* WebViewStandIn::current() {

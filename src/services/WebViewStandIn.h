@@ -89,6 +89,9 @@ class WebViewStandIn : public WebViewService, public Overlay, public FrameClient
   void error();
   void navigate(std::string url);
   std::size_t viewCount() const { return views_.size(); }
+  // Addresses that a page asked to go to and the view refused (not http or https).
+  const std::vector<std::string>& refusedAddresses() const { return refused_; }
+  void refused(const std::string& url);
 
   EventSink& sink() { return sink_; }
   const Settings& settings() const { return settings_; }
@@ -102,6 +105,7 @@ class WebViewStandIn : public WebViewService, public Overlay, public FrameClient
   OverlayPainter paint_;
   std::vector<std::unique_ptr<StandInWebView>> views_;
   StandInWebView* pressedLink_ = nullptr;
+  std::vector<std::string> refused_;
 };
 
 }  // namespace pel

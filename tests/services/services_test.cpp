@@ -2,11 +2,11 @@
 #include <stdlib.h>
 
 #include "FakeSink.h"
+#include "sdl/SdlSound.h"
 #include "services/Clocks.h"
 #include "services/ConfigDevice.h"
 #include "services/Logs.h"
 #include "services/RecordingSound.h"
-#include "sdl/SdlSound.h"
 #include "services/ShareStandIn.h"
 #include "services/WebViewStandIn.h"
 
@@ -104,6 +104,39 @@ TEST_F(WebTest, ALoadEndsAsTheSettingsSay) {
               sim == Settings::WebSimulate::Error ? EventKind::WebError : EventKind::WebComplete);
     web.dispose(v);
   }
+}
+
+// Before its first load completes nobody cancels a change: the view follows http and https
+// addresses itself, and refuses every other scheme as a browser does.
+TEST_F(WebTest, AnUncancelledChangeIsFollowedOnlyToHttpAndHttps) {
+  struct Case {
+    const char* url;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"https://www.example.com/next.html", true},
+      {"HTTP://www.example.com/x", true},
+      {"javascript:alert(1)", false},
+      {"JavaScript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"data:text/html,<b>x</b>", false},
+      {"intent://scan/#Intent;end", false},
+      {"https:///no-host", false},
+      {" https://www.example.com/", false},
+      {"/relative.html", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    WebView* v = web.create(owner);
+    v->load("https://www.example.com/start.html");
+    web.navigate(c.url);
+    frames(2);
+    EXPECT_EQ(v->url(), c.followed ? c.url : "https://www.example.com/start.html") << c.url;
+    EXPECT_EQ(log.contains("web view: refused to go to"), !c.followed) << c.url;
+    log.clear();
+    web.dispose(v);
+  }
+  EXPECT_EQ(web.refusedAddresses().size(), 9u);
 }
 
 TEST_F(WebTest, ALocationChangeGoesAheadUnlessCancelled) {

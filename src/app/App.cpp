@@ -1,5 +1,8 @@
 #include "App.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -10,9 +13,12 @@
 #include <string>
 
 #include "app/Launch.h"
+#include "driver/Monkey.h"
 #include "driver/ScriptDriver.h"
 #include "frame/InventoryHolder.h"
 #include "frame/Register.h"
+#include "frame/StageController.h"
+#include "items/DraggableItem.h"
 #include "runtime/Content.h"
 #include "runtime/Runtime.h"
 #include "sdl/Platform.h"
@@ -33,7 +39,8 @@ namespace {
 constexpr int kStageW = 640, kStageH = 1138;
 
 struct Options {
-  bool help = false, headless = false, checkContent = false;
+  bool help = false, headless = false, checkContent = false, monkey = false;
+  std::uint64_t monkeySeed = 0;
   std::string script, saveDir, settingsFile, device, manufacturer, contentDir;
   int fps = 0, frames = 300;
 };
@@ -43,6 +50,8 @@ const char* kHelp = R"(Usage: pelmora [options]
   --headless           run without a window and without an audio device, as fast as it can
   --script FILE        drive the headless game with a test script (see docs/driver.md)
   --frames N           headless without a script: run N frames, then exit (default 300)
+  --monkey SEED        headless: a random player, seeded, plays for --frames frames and fails
+                       at the first fault it sees (see the README)
   --save-dir DIR       folder of the save record (default: the per-user data folder)
   --settings FILE      settings file to use instead of the shipped content/settings.json
   --device OS          android, ios or other (default: the settings' device, android)
@@ -94,7 +103,19 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
       ok = value(o.manufacturer);
     else if (a == "--content")
       ok = value(o.contentDir);
-    else if (a == "--fps")
+    else if (a == "--monkey") {
+      std::string v;
+      ok = value(v);
+      char* end = nullptr;
+      errno = 0;
+      unsigned long long n = ok ? std::strtoull(v.c_str(), &end, 10) : 0;
+      if (ok && (v.empty() || v[0] == '-' || !end || *end || errno == ERANGE)) {
+        err = "--monkey takes a seed, a whole number from 0";
+        return false;
+      }
+      o.monkey = true;
+      o.monkeySeed = n;
+    } else if (a == "--fps")
       ok = intValue(o.fps, 1, 240);
     else if (a == "--frames")
       ok = intValue(o.frames, 0, 100000000);
@@ -108,7 +129,11 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
     err = "--device takes android, ios or other";
     return false;
   }
-  if (!o.script.empty()) o.headless = true;
+  if (!o.script.empty() || o.monkey) o.headless = true;
+  if (!o.script.empty() && o.monkey) {
+    err = "--script and --monkey do not go together";
+    return false;
+  }
   return true;
 }
 
@@ -159,7 +184,7 @@ class App {
     screenW_ = kStageW;
     screenH_ = kStageH;
     auto L = launch(false);
-    if (opt_.script.empty()) {
+    if (opt_.script.empty() && !opt_.monkey) {
       for (int i = 0; i < opt_.frames; ++i) {
         if (stopSignal()) return stopStatus(stopSignal());
         L->rt->tick();
@@ -194,6 +219,23 @@ class App {
       auto* h = dynamic_cast<InventoryHolder*>(L->rt->root()->find("game"));
       return h ? h->itemAt(i) : nullptr;
     };
+    s.strayItems = [&] {
+      std::string out;
+      auto* game =
+          L->rt->root() ? dynamic_cast<StageController*>(L->rt->root()->find("game")) : nullptr;
+      if (!game) return out;
+      for (std::size_t i = 0; i < game->childCount(); ++i) {
+        auto* item = dynamic_cast<DraggableItem*>(game->childAt(i));
+        if (item && std::find(game->itemMcList.begin(), game->itemMcList.end(), item) ==
+                        game->itemMcList.end())
+          out += (out.empty() ? "" : ", ") + item->className();
+      }
+      return out;
+    };
+    if (opt_.monkey) {
+      Monkey monkey(s, std::cerr, opt_.monkeySeed);
+      return monkey.run(opt_.frames);
+    }
     ScriptDriver driver(s, std::cout, std::cerr);
     return driver.runFile(opt_.script);
   }

@@ -31,6 +31,9 @@ struct Session {
   // The inventory, as the game keeps it: slot i from 0.
   std::function<int()> itemCount;
   std::function<Clip*(int)> itemAt;
+  // Item clips of the stage controller that are not in its inventory list (their class
+  // names), empty when there are none.
+  std::function<std::string()> strayItems;
 };
 
 }  // namespace pel

@@ -345,7 +345,8 @@ int runApp(int argc, char** argv) {
     std::optional<Content> content = loadContent(opt.contentDir, factory, measurer.get(), err);
     measurer.reset();
     if (!content) {
-      std::cerr << "pelmora: content: " << err << "\n";
+      // The loader quotes the file's own bytes; only printable text goes out.
+      std::cerr << "pelmora: content: " << printableText(err, 2000) << "\n";
       rc = 1;
     } else if (opt.checkContent) {
       std::cout << "content ok: " << content->defs.size() << " clip classes, "

@@ -162,8 +162,9 @@ def one(kind, seed, runner, work):
             with open(target, "wb") as f:
                 f.write(data)
             rc, err, _ = runner.run(["--check-content", "--content", tree])
-            rel = os.path.relpath(target, tree)
-            names = [rel, os.path.basename(target)]
+            # A broken file may show in another that refers to it (a palette colour, a clip
+            # class): the refusal names a content file, not always the mutated one.
+            names = [os.path.relpath(f, tree) for f in files]
         why = verdict(rc, err, names)
         if why:
             return kind, seed, why + "\n" + err.decode("utf-8", "replace")[-2000:], data

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
-jobs="$(nproc)"
+jobs="$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 for preset in default asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

@@ -145,7 +145,8 @@ int ScriptDriver::runText(const std::string& text, const std::string& name) {
     try {
       checkLine(w);
     } catch (const std::exception& e) {
-      err_ << name << ":" << i + 1 << ": " << printableText(lines[i]) << "\n  " << e.what() << "\n";
+      err_ << name << ":" << i + 1 << ": " << printableText(lines[i]) << "\n  "
+           << printableText(e.what(), 2000) << "\n";
       return 2;
     }
   }
@@ -167,10 +168,12 @@ int ScriptDriver::runText(const std::string& text, const std::string& name) {
       err_ << name << ":" << line_ << ": stopped by signal " << stopSignal() << "\n";
       return stopStatus(stopSignal());
     } catch (const Fail& f) {
-      err_ << name << ":" << line_ << ": " << printableText(lines[i]) << "\n  " << f.msg << "\n";
+      err_ << name << ":" << line_ << ": " << printableText(lines[i]) << "\n  "
+           << printableText(f.msg, 2000) << "\n";
       return 1;
     } catch (const std::exception& e) {
-      err_ << name << ":" << line_ << ": " << printableText(lines[i]) << "\n  " << e.what() << "\n";
+      err_ << name << ":" << line_ << ": " << printableText(lines[i]) << "\n  "
+           << printableText(e.what(), 2000) << "\n";
       return 2;
     }
   }

@@ -112,7 +112,9 @@ TEST(Program, OutOfRangeNumbersAreBadLinesAndNothingRuns) {
 // bare frames) and in the window, with 128 + the signal's number; what was saved stays.
 TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
   std::string dir = saveDir() + "-signal";
-  std::string longScript = script("set save early true\nuntil label home\nwait 10000000\n");
+  std::string waits;
+  for (int i = 0; i < 100; ++i) waits += "wait 10000000\n";  // far longer than the test
+  std::string longScript = script("set save early true\nuntil label home\n" + waits);
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> env;

@@ -11,7 +11,7 @@
 #include <new>
 
 #include "app/Launch.h"
-#include "frame/Register.h"
+#include "app/Register.h"
 #include "frame/StageController.h"
 #include "runtime/Content.h"
 #include "services/Logs.h"

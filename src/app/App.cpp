@@ -13,12 +13,12 @@
 #include <string>
 
 #include "app/Launch.h"
+#include "app/Register.h"
 #include "driver/Monkey.h"
 #include "driver/ScriptDriver.h"
+#include "frame/HeldItem.h"
 #include "frame/InventoryHolder.h"
-#include "frame/Register.h"
 #include "frame/StageController.h"
-#include "items/DraggableItem.h"
 #include "runtime/Content.h"
 #include "runtime/Runtime.h"
 #include "sdl/Platform.h"
@@ -225,10 +225,10 @@ class App {
           L->rt->root() ? dynamic_cast<StageController*>(L->rt->root()->find("game")) : nullptr;
       if (!game) return out;
       for (std::size_t i = 0; i < game->childCount(); ++i) {
-        auto* item = dynamic_cast<DraggableItem*>(game->childAt(i));
+        auto* item = dynamic_cast<HeldItem*>(game->childAt(i));
         if (item && std::find(game->itemMcList.begin(), game->itemMcList.end(), item) ==
                         game->itemMcList.end())
-          out += (out.empty() ? "" : ", ") + item->className();
+          out += (out.empty() ? "" : ", ") + item->itemClip().className();
       }
       return out;
     };

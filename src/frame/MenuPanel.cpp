@@ -1,8 +1,8 @@
 #include "MenuPanel.h"
 
 #include "Common.h"
+#include "SceneContract.h"
 #include "ShellClip.h"
-#include "stages/roles/StageScene.h"
 
 namespace pel {
 
@@ -87,7 +87,7 @@ void MenuPanel::homeClick() {
 void MenuPanel::reBtnClick() {
   reSet();
   Clip* game = root()->child("game");
-  if (auto* bg = game ? dynamic_cast<StageScene*>(game->child("bg")) : nullptr) bg->Reset();
+  if (auto* bg = game ? dynamic_cast<SceneContract*>(game->child("bg")) : nullptr) bg->Reset();
   if (game) game->gotoAndStop(1);
   gotoAndStop(1);
 }

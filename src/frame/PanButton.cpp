@@ -1,7 +1,7 @@
 #include "PanButton.h"
 
 #include "Common.h"
-#include "stages/roles/StageScene.h"
+#include "SceneContract.h"
 
 namespace pel {
 
@@ -63,7 +63,7 @@ void ItemWindow::frame1() {
 void ItemWindow::frame2() {
   stop();
   parentObject = parent();
-  if (auto* bg = dynamic_cast<StageScene*>(parentObject->child("bg"))) bg->btnOff();
+  if (auto* bg = dynamic_cast<SceneContract*>(parentObject->child("bg"))) bg->btnOff();
   playSound(*this, "getSE");
   on(child("closeBtn"), EventKind::TouchEnd, &ItemWindow::onTouchEnd);
 }
@@ -74,7 +74,7 @@ void ItemWindow::reSet() {
 
 void ItemWindow::onTouchEnd() {
   reSet();
-  if (auto* bg = dynamic_cast<StageScene*>(parentObject->child("bg"))) bg->btnOn();
+  if (auto* bg = dynamic_cast<SceneContract*>(parentObject->child("bg"))) bg->btnOn();
   gotoAndStop(1);
 }
 

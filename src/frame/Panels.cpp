@@ -211,7 +211,7 @@ ClearPanel::ClearPanel(const ClipInit& init) : Clip(init) {
 }
 
 EventKind ClearPanel::buttonKind() const {
-  return params().value("touchEndButtons", false) ? EventKind::TouchEnd : EventKind::Click;
+  return boolParam("touchEndButtons") ? EventKind::TouchEnd : EventKind::Click;
 }
 
 void ClearPanel::frame1() {
@@ -225,7 +225,7 @@ void ClearPanel::frame2() {
   parentObject = dynamic_cast<StageController*>(parent());
   so.setBool("stc" + std::to_string(n + 1), true);
   so.flush();
-  if (params().value("review", false)) {
+  if (boolParam("review")) {
     reb = so.getBool("reb");
     if (!reb) {
       boff();
@@ -237,7 +237,7 @@ void ClearPanel::frame2() {
   on(child("nextBtn"), buttonKind(), &ClearPanel::nextBtnClick);
   on(child("reBtn"), buttonKind(), &ClearPanel::reBtnClick);
   on(child("home"), EventKind::Click, &ClearPanel::homeClick);
-  if (params().value("hideMenu", false) && parentObject)
+  if (boolParam("hideMenu") && parentObject)
     if (Clip* me = parentObject->child("meBtn")) me->setVisible(false);
 }
 

@@ -5,7 +5,7 @@
 namespace pel {
 
 PressButton::PressButton(const ClipInit& init) : Clip(init) {
-  pressOnly_ = params().value("pressOnly", false);
+  pressOnly_ = boolParam("pressOnly");
   script("off", &PressButton::offFrame);
   script("on", &PressButton::onFrame);
 }

@@ -10,12 +10,10 @@
 #include "StartupClip.h"
 #include "StopClip.h"
 #include "runtime/ClipFactory.h"
-#include "screens/Register.h"
-#include "stages/Register.h"
 
 namespace pel {
 
-void registerGame(ClipFactory& f) {
+void registerFrame(ClipFactory& f) {
   f.add<RootTimeline>("RootTimeline");
   f.add<StartupClip>("StartupClip");
   f.add<ShellClip>("ShellClip");
@@ -32,8 +30,6 @@ void registerGame(ClipFactory& f) {
   f.add<FailPanel>("FailPanel");
   f.add<ClearPanel>("ClearPanel");
   f.add<ReviewPrompt>("ReviewPrompt");
-  registerStages(f);
-  registerScreens(f);
 }
 
 }  // namespace pel

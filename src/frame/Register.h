@@ -4,7 +4,7 @@ namespace pel {
 
 class ClipFactory;
 
-// Every behaviour class of the game under the name the content gives it.
-void registerGame(ClipFactory& f);
+// The behaviour classes of the game frame: root, shell, stage controller and its panels.
+void registerFrame(ClipFactory& f);
 
 }  // namespace pel

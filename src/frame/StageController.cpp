@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Common.h"
-#include "items/DraggableItem.h"
+#include "HeldItem.h"
 
 namespace pel {
 
@@ -37,10 +37,10 @@ void StageController::frame2() {
 }
 
 void StageController::removeStrayItems() {
-  std::vector<Clip*> stray;
+  std::vector<HeldItem*> stray;
   for (std::size_t i = 0; i < childCount(); ++i)
-    if (auto* it = dynamic_cast<DraggableItem*>(childAt(i))) stray.push_back(it);
-  for (Clip* c : stray) static_cast<DraggableItem*>(c)->Endm2();
+    if (auto* it = dynamic_cast<HeldItem*>(childAt(i))) stray.push_back(it);
+  for (HeldItem* it : stray) it->Endm2();
 }
 
 void StageController::onClick() {
@@ -49,8 +49,8 @@ void StageController::onClick() {
 
 void StageController::setup() {
   for (std::size_t i = 0; i < itemMcList.size(); ++i) {
-    itemMcList[i]->setX(80 + 120 * static_cast<double>(i));
-    itemMcList[i]->setY(980);
+    itemMcList[i]->itemClip().setX(80 + 120 * static_cast<double>(i));
+    itemMcList[i]->itemClip().setY(980);
   }
 }
 
@@ -59,13 +59,13 @@ void StageController::itReset() {
   for (std::size_t k = 0; k < m && !itemMcList.empty(); ++k) itemMcList.front()->Endm2();
 }
 
-void StageController::addItem(DraggableItem* item) {
+void StageController::addItem(HeldItem* item) {
   itemMcList.push_back(item);
 }
 
 Clip* StageController::itemAt(int slot) const {
   if (slot < 0 || slot >= itemCount()) return nullptr;
-  return itemMcList[static_cast<std::size_t>(slot)];
+  return &itemMcList[static_cast<std::size_t>(slot)]->itemClip();
 }
 
 bool StageController::field(std::string_view name, std::string& out) const {

@@ -8,7 +8,7 @@
 
 namespace pel {
 
-class DraggableItem;
+class HeldItem;
 class SaveRecord;
 
 // `game`: the frame a stage runs in. Frame 1 plays the intro; frame 2 holds the scene `bg`,
@@ -31,9 +31,9 @@ class StageController : public Clip, public InventoryHolder {
   // Removes every item in the bar.
   void itReset();
   // Adds a code-created item above every authored child and at the end of the bar.
-  void addItem(DraggableItem* item);
+  void addItem(HeldItem* item);
 
-  std::vector<DraggableItem*> itemMcList;
+  std::vector<HeldItem*> itemMcList;
   int idou = 0;
   bool ft = false;
   SaveRecord* so = nullptr;

@@ -3,19 +3,31 @@
 #include <algorithm>
 
 #include "frame/Common.h"
+#include "frame/Roles.h"
+#include "frame/SceneContract.h"
 #include "frame/StageController.h"
-#include "stages/roles/StageScene.h"
+#include "runtime/Content.h"
 
 namespace pel {
 
 DraggableItem::DraggableItem(const ClipInit& init) : Clip(init) {
-  kind_ = findItemKind(strParam("kind", init.def->name));
-  if (!kind_) rt().warn("no item kind \"" + strParam("kind", init.def->name) + "\"");
+  RunReader rowReader(rt(), className());
+  if (const TableRow* row = rt().content().row("items", className())) {
+    ParamSet p(row->value, rowReader);
+    kind_ = readItemKind(p);
+  } else {
+    rt().warn("no item kind \"" + className() + "\"");
+    kind_.inert = true;
+  }
   script(1, &DraggableItem::frame1);
 }
 
-StageScene* DraggableItem::scene() const {
-  return parentObject ? dynamic_cast<StageScene*>(parentObject->child("bg")) : nullptr;
+ItemKind DraggableItem::readParams(ParamSet&) {
+  return {};  // an item class takes no params: its row says what it does
+}
+
+SceneContract* DraggableItem::scene() const {
+  return parentObject ? dynamic_cast<SceneContract*>(parentObject->child("bg")) : nullptr;
 }
 
 void DraggableItem::frame1() {
@@ -25,8 +37,7 @@ void DraggableItem::frame1() {
   setTouchPointMode(*this);
   on(this, EventKind::TouchBegin, &DraggableItem::onTouchBegin);
   on(this, EventKind::TouchEnd, &DraggableItem::onTouchEnd);
-  if (kind_ && !kind_->targets.empty())
-    on(&rt().frameTick(), EventKind::EnterFrame, &DraggableItem::hitMc);
+  if (!kind_.targets.empty()) on(&rt().frameTick(), EventKind::EnterFrame, &DraggableItem::hitMc);
 }
 
 void DraggableItem::onTouchBegin(const Event& ev) {
@@ -39,59 +50,31 @@ void DraggableItem::onTouchEnd(const Event& ev) {
 }
 
 void DraggableItem::hitMc() {
-  StageScene* s = scene();
-  if (!s || !kind_) return;
-  if (!kind_->testGate.empty() && !s->flag(kind_->testGate)) return;
+  SceneContract* s = scene();
+  if (!s) return;
+  if (!holds(kind_.testWhile, s)) return;
   Rect mine = bounds();
-  for (std::size_t i = 0; i < kind_->targets.size() && i < hit.size(); ++i) {
+  for (std::size_t i = 0; i < kind_.targets.size() && i < hit.size(); ++i) {
     // A target that the scene's current frame does not hold is not hit.
-    Clip* t = s->find(kind_->targets[i].path);
+    Clip* t = s->sceneClip().find(kind_.targets[i].test);
     hit[i] = t && mine.overlaps(t->bounds());
   }
 }
 
 bool DraggableItem::accepts(const ItemTarget& t) const {
-  StageScene* s = scene();
-  if (!s) return false;
-  return std::all_of(t.accept.begin(), t.accept.end(),
-                     [s](const Cond& c) { return s->get(c.field) == c.equals; });
+  SceneContract* s = scene();
+  return s && holds(t.when, s);
 }
 
 void DraggableItem::apply(const ItemTarget& t) {
-  StageScene* s = scene();
-  if (!s) return;
-  for (const Branch& b : t.effect) {
-    bool holds = std::all_of(b.when.begin(), b.when.end(),
-                             [s](const Cond& c) { return s->get(c.field) == c.equals; });
-    if (!holds) continue;
-    for (const Step& st : b.steps) {
-      switch (st.op) {
-        case Step::Op::Frame:
-          if (Clip* c = s->find(st.target)) c->gotoAndStop(st.value);
-          break;
-        case Step::Op::PlayFrom:
-          if (Clip* c = s->find(st.target)) c->gotoAndPlay(st.value);
-          break;
-        case Step::Op::NextFrame:
-          if (Clip* c = s->find(st.target)) c->nextFrame();
-          break;
-        case Step::Op::Set:
-          s->set(st.target, st.value);
-          break;
-        case Step::Op::Append:
-          s->kinokoList.push_back(st.value);
-          break;
-      }
-    }
-    return;
-  }
+  if (SceneContract* s = scene()) runSteps(t.effect, StepEnv{*this, s, nullptr});
 }
 
 void DraggableItem::Endm() {
-  if (isRemoved() || !kind_) return;
+  if (isRemoved()) return;
   StageController* ctl = parentObject;
-  const auto& targets = kind_->targets;
-  if (kind_->kept) {
+  const auto& targets = kind_.targets;
+  if (kind_.kept) {
     for (std::size_t i = 0; i < targets.size() && i < hit.size(); ++i)
       if (hit[i] && accepts(targets[i])) apply(targets[i]);
   } else {
@@ -112,7 +95,7 @@ void DraggableItem::Endm2() {
   if (!ctl) return;
   auto& list = ctl->itemMcList;
   // An item that is not in the list takes no other entry with it.
-  auto it = std::find(list.begin(), list.end(), this);
+  auto it = std::find(list.begin(), list.end(), static_cast<HeldItem*>(this));
   if (it != list.end()) list.erase(it);
   ctl->removeChild(this);
 }

@@ -3,28 +3,30 @@
 #include <array>
 
 #include "ItemKinds.h"
+#include "frame/HeldItem.h"
 #include "runtime/Clip.h"
 
 namespace pel {
 
+class SceneContract;
 class StageController;
-class StageScene;
 
 // An item in the inventory bar: dragged by its touch point, tested every frame against its
 // kind's targets in the scene, and on a release either taken by the first target that accepts it
-// (it leaves the bar and changes the scene) or put back into its slot. Its kind (the class
-// name, or param "kind") selects the row of the item table.
-class DraggableItem : public Clip {
+// (it leaves the bar and changes the scene) or put back into its slot. Its kind is the row of
+// the item table under its class name.
+class DraggableItem : public Clip, public HeldItem {
  public:
   explicit DraggableItem(const ClipInit& init);
   bool field(std::string_view name, std::string& out) const override;
+  static ItemKind readParams(ParamSet& p);
 
+  Clip& itemClip() override { return *this; }
   // The release step.
   void Endm();
-  // The removal: per-frame test off, out of `itemMcList`, out of the controller's display list.
-  void Endm2();
+  void Endm2() override;
 
-  const ItemKind* kind() const { return kind_; }
+  const ItemKind& kind() const { return kind_; }
   StageController* parentObject = nullptr;
   std::array<bool, 4> hit{};  // hit, hit2, hit3, hit4
 
@@ -33,12 +35,12 @@ class DraggableItem : public Clip {
   void onTouchBegin(const Event& ev);
   void onTouchEnd(const Event& ev);
   void hitMc();
-  StageScene* scene() const;
+  SceneContract* scene() const;
   bool accepts(const ItemTarget& t) const;
   void apply(const ItemTarget& t);
 
  private:
-  const ItemKind* kind_ = nullptr;
+  ItemKind kind_;
 };
 
 }  // namespace pel

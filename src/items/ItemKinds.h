@@ -1,50 +1,39 @@
 #pragma once
 
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "frame/Steps.h"
+#include "runtime/ClipFactory.h"
 
 namespace pel {
 
-class StageScene;
+struct Content;
 
-// One test of a scene field at release, or when choosing a branch.
-struct Cond {
-  std::string field;
-  int equals = 1;  // Boolean flags: 1 true, 0 false; integer fields: the value
-};
-
-// One step of an item's effect on the scene.
-struct Step {
-  enum class Op { Frame, PlayFrom, NextFrame, Set, Append } op = Op::Frame;
-  std::string target;  // a scene child path (Frame, PlayFrom, NextFrame) or a field (Set, Append)
-  int value = 0;       // frame number, field value, or the number appended
-};
-
-// A list of steps taken when its conditions hold; a target's branches are tried in order and
-// the first whose conditions all hold is applied (no conditions = always).
-struct Branch {
-  std::vector<Cond> when;
-  std::vector<Step> steps;
-};
-
+// One target of an item kind: the scene clip it is tested against, the acceptance condition
+// read at release, and the effect of a taking release.
 struct ItemTarget {
-  std::string path;          // from the scene: "dBox.hMc" (a hit child) or "syu" (whole)
-  std::vector<Cond> accept;  // checked at release; a refused item goes back
-  std::vector<Branch> effect;
+  std::string test;  // from the scene: "dBox.hMc" (a hit child) or "syu" (the whole clip)
+  Conds when;
+  Steps effect;
 };
 
-// An item kind: its targets in their fixed order and what a drop on each does.
+// An item kind, one row of the item table ("tables": {"items": {"amc": {...}}}) beside the
+// item class of the same name.
 struct ItemKind {
-  std::string name;
-  int picture = 0;
-  std::vector<ItemTarget> targets;  // none: an inert item that only goes back to its slot
+  int picture = 1;                  // the item picture its givers show
+  std::vector<ItemTarget> targets;  // in their fixed order; none for an inert kind
   bool kept = false;                // the effect applies and the item stays in the bar
-  std::string testGate;             // a scene flag that must be set for the per-frame test to run
+  bool inert = false;               // no targets: a release only puts it back
+  Conds testWhile;                  // the per-frame test runs only while this holds
 };
 
-// The kind of an item class; nullptr for an unknown name.
-const ItemKind* findItemKind(std::string_view name);
-const std::vector<ItemKind>& itemKinds();
+// Reads a row; the same reader checks it at load and reads it when an item is made.
+ItemKind readItemKind(ParamSet& p);
+
+// The load check of the item table: every item class has a row, every row an item class, and
+// each row's targets, conditions and effects name what the stage's scene holds.
+std::optional<ContentFailure> checkItemTable(const Content& content);
 
 }  // namespace pel

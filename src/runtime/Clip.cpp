@@ -1,6 +1,7 @@
 #include "runtime/Clip.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 #include "runtime/Keys.h"
@@ -31,9 +32,21 @@ ListenerRegistry& Clip::registry() const {
 int Clip::intParam(std::string_view key, int fallback) const {
   auto it = params_.find(key);
   if (it == params_.end()) return fallback;
-  if (it->is_number()) return it->get<int>();
-  if (it->is_string()) return std::stoi(it->get<std::string>());
+  if (it->is_number_integer()) return it->get<int>();
+  if (it->is_string()) {
+    // A number written as text ("7" from a family); anything else keeps the fallback.
+    const std::string& s = it->get_ref<const std::string&>();
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc() && end == s.data() + s.size()) return v;
+  }
   return fallback;
+}
+
+bool Clip::boolParam(std::string_view key, bool fallback) const {
+  auto it = params_.find(key);
+  if (it == params_.end() || !it->is_boolean()) return fallback;
+  return it->get<bool>();
 }
 
 std::string Clip::strParam(std::string_view key, std::string_view fallback) const {

@@ -48,6 +48,8 @@ class Clip : public EventSource {
   const nlohmann::json& params() const { return params_; }
   int intParam(std::string_view key, int fallback = 0) const;
   std::string strParam(std::string_view key, std::string_view fallback = "") const;
+  // A param that is not true or false reads as the fallback; no param read throws.
+  bool boolParam(std::string_view key, bool fallback = false) const;
   Runtime& rt() const { return *rt_; }
   Clip* parent() const { return parent_; }
   // The root timeline (the child of the stage).

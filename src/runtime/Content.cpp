@@ -197,7 +197,16 @@ class Loader {
     file_ = fs::relative(p, content_.dir).string();
     if (!j.is_object() || !j.contains("clips") || !j["clips"].is_object())
       fail("(top)", "expected {\"clips\": {name: definition, ...}}");
+    for (auto& [k, v] : j.items())
+      if (k != "clips" && k != "tables") fail(k, "unknown field (clips, tables)");
+    if (j.contains("tables")) readTables(j["tables"]);
     for (auto& [name, d] : j["clips"].items()) {
+      if (d.is_object() && d.contains("family") && d["family"].is_object() &&
+          d["family"].contains("table")) {
+        // Its members come from a table, which other files may fill: made once all are read.
+        tableFamilies_.push_back({name, d, file_});
+        continue;
+      }
       if (d.contains("family")) {
         const std::string fw = "clip " + name + ": family";
         std::vector<Vars> members;
@@ -230,6 +239,61 @@ class Loader {
     }
   }
 
+  // Families over a table: {"table": "stages", "key": "n"} makes one member per row, the row's
+  // key in the variable "n" (a number when it is one) and its plain fields as variables of the
+  // same names; "except": "ownClass" leaves out the rows where that field is true; with
+  // "missing": {"from": 1, "to": 25} one member per number in the range that no row has.
+  // Unlike the other families, the members' params are only what they write.
+  void expandTableFamilies() {
+    for (const auto& tf : tableFamilies_) {
+      file_ = tf.file;
+      const std::string fw = "clip " + tf.name + ": family";
+      const json& fam = tf.def["family"];
+      for (auto& [k, v] : fam.items())
+        if (k != "table" && k != "key" && k != "missing" && k != "except")
+          fail(fw + "." + k, "unknown field");
+      const std::string except = fam.contains("except") && fam["except"].is_string()
+                                     ? fam["except"].get<std::string>()
+                                     : std::string();
+      if (!fam["table"].is_string()) fail(fw + ".table", "expected a table name");
+      if (!fam.contains("key") || !fam["key"].is_string())
+        fail(fw + ".key", "expected the name of the key's variable");
+      const std::string var = fam["key"].get<std::string>();
+      auto t = content_.tables.find(fam["table"].get<std::string>());
+      static const Table none;
+      const Table& table = t == content_.tables.end() ? none : t->second;
+      std::vector<Vars> members;
+      if (fam.contains("missing")) {
+        const json& m = fam["missing"];
+        if (!m.is_object() || !m.contains("from") || !m.contains("to") ||
+            !m["from"].is_number_integer() || !m["to"].is_number_integer())
+          fail(fw + ".missing", "expected {\"from\": int, \"to\": int}");
+        for (int n = m["from"].get<int>(); n <= m["to"].get<int>(); ++n)
+          if (!table.count(std::to_string(n))) members.push_back(Vars{{var, n}});
+      } else {
+        for (auto& [key, row] : table) {
+          if (!except.empty() && row.value.value(except, json()) == json(true)) continue;
+          Vars v;
+          for (auto& [k, val] : row.value.items())
+            if (val.is_primitive()) v[k] = val;
+          const bool digits = !key.empty() && std::all_of(key.begin(), key.end(),
+                                                          [](char c) { return std::isdigit(c); });
+          v[var] = digits ? json(std::stoi(key)) : json(key);
+          members.push_back(std::move(v));
+        }
+      }
+      for (const Vars& vars : members) {
+        std::string member = substitute(tf.name, vars);
+        if (member == tf.name) fail(fw, "the class name must contain the key's variable");
+        json dd = substituteAll(tf.def, vars);
+        dd.erase("family");
+        vars_ = &vars;
+        readDef(member, dd);
+        vars_ = nullptr;
+      }
+    }
+  }
+
   void check() {
     for (auto& [name, def] : content_.defs) {
       file_ = def.file;
@@ -257,6 +321,12 @@ class Loader {
       done.insert(d.name);
     };
     for (auto& [name, def] : content_.defs) visit(def);
+    checkParams();
+    for (const auto& cc : factory_.contentChecks())
+      if (auto f = cc(content_)) {
+        file_ = f->file;
+        fail(f->where, f->what);
+      }
     file_ = "style.json";
     if (findFont(content_.font).empty())
       fail("font", "font file \"" + content_.font + "\" not found in the system font folders");
@@ -274,6 +344,71 @@ class Loader {
   const std::string& file() const { return file_; }
 
  private:
+  struct TableFamily {
+    std::string name;
+    json def;
+    std::string file;
+  };
+
+  void readTables(const json& t) {
+    if (!t.is_object()) fail("tables", "expected {table: {key: row, ...}, ...}");
+    for (auto& [name, rows] : t.items()) {
+      if (!rows.is_object()) fail("tables." + name, "expected an object of key → row");
+      Table& table = content_.tables[name];
+      for (auto& [key, row] : rows.items()) {
+        const std::string w = "tables." + name + "." + key;
+        if (!row.is_object()) fail(w, "expected an object");
+        if (auto it = table.find(key); it != table.end())
+          fail(w, "defined twice (also in " + it->second.file + ")");
+        table.emplace(key, TableRow{row, file_});
+      }
+    }
+  }
+
+  // The params of every placement of a class whose behaviour checks them: each span from the
+  // root down (with the classes above it), then each class that no span places, alone.
+  void checkParams() {
+    std::set<const ClipDef*> placed;
+    std::set<std::vector<const void*>> seen;
+    std::vector<const ClipDef*> above;
+    std::function<void(const ClipDef&)> visit = [&](const ClipDef& d) {
+      above.insert(above.begin(), &d);
+      for (const Span& s : d.spans) {
+        if (!s.isChild) continue;
+        const ClipDef* c = content_.def(s.cls);
+        // A placement is judged by the span and the few classes above it that params can name.
+        std::vector<const void*> key{&s};
+        for (std::size_t i = 0; i < above.size() && i < 4; ++i) key.push_back(above[i]);
+        if (!seen.insert(key).second) continue;
+        placed.insert(c);
+        if (const auto* check = factory_.paramCheck(c->code)) {
+          json params = c->params;
+          for (auto& [k, v] : s.params.items()) params[k] = v;
+          if (auto f = (*check)(ParamSite{content_, *c, params, above})) {
+            std::string key0 = f->field.substr(0, f->field.find_first_of(".["));
+            if (s.params.contains(key0)) {
+              file_ = d.file;
+              fail("clip " + d.name + ": span " + spanName(s) + ": params." + f->field, f->what);
+            }
+            file_ = c->file;
+            fail("clip " + c->name + ": params." + f->field, f->what);
+          }
+        }
+        visit(*c);
+      }
+      above.erase(above.begin());
+    };
+    if (const ClipDef* root = content_.def("Root")) visit(*root);
+    for (auto& [name, def] : content_.defs) {
+      if (placed.count(&def)) continue;
+      if (const auto* check = factory_.paramCheck(def.code))
+        if (auto f = (*check)(ParamSite{content_, def, def.params, {}})) {
+          file_ = def.file;
+          fail("clip " + name + ": params." + f->field, f->what);
+        }
+    }
+  }
+
   static const std::regex& colorRe() {
     static const std::regex re("#[0-9a-fA-F]{6}([0-9a-fA-F]{2})?");
     return re;
@@ -394,9 +529,14 @@ class Loader {
       if (!j["when"].is_object()) fail(where + ".when", "expected {\"var\": [values]}");
       for (auto& [var, values] : j["when"].items()) {
         if (!values.is_array()) fail(where + ".when." + var, "expected a list of values");
-        auto it = def.params.find(var);
-        if (it == def.params.end()) fail(where + ".when." + var, "not a family variable here");
-        if (std::find(values.begin(), values.end(), *it) == values.end()) return;
+        const json* value = nullptr;
+        if (vars_) {
+          if (auto v = vars_->find(var); v != vars_->end()) value = &v->second;
+        } else if (auto it = def.params.find(var); it != def.params.end()) {
+          value = &*it;
+        }
+        if (!value) fail(where + ".when." + var, "not a family variable here");
+        if (std::find(values.begin(), values.end(), *value) == values.end()) return;
       }
     }
     Span s;
@@ -523,6 +663,8 @@ class Loader {
   const ClipFactory& factory_;
   TextMeasurer* measure_;
   std::string file_;
+  std::vector<TableFamily> tableFamilies_;
+  const Vars* vars_ = nullptr;  // the variables of the table family member being read
 };
 
 }  // namespace
@@ -567,6 +709,7 @@ std::optional<Content> loadContent(const std::string& dir, const ClipFactory& fa
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (auto& f : files) loader.readClips(f);
+    loader.expandTableFamilies();
     if (!c.def("Root")) fail("(content)", "no clip class \"Root\"");
     loader.check();
   } catch (const ContentError& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@ class TextMeasurer {
                        double& h) = 0;
 };
 
+// One row of a content table ("tables" in a clip file): its value and the file it came from.
+struct TableRow {
+  nlohmann::json value;
+  std::string file;
+};
+using Table = std::map<std::string, TableRow, std::less<>>;
+
 // All authored clip classes, graphics and sounds of the game.
 struct Content {
   std::string dir;
@@ -29,16 +37,25 @@ struct Content {
   std::string font;      // font file name, looked up in the system font folders
   std::string boldFont;  // the bold weight's file; empty: the regular font, emboldened
   std::string music = "bgm.mp3";
+  // Named tables of rows by key, e.g. "stages" (one row per built stage) and "items".
+  std::map<std::string, Table, std::less<>> tables;
 
   const ClipDef* def(std::string_view name) const {
     auto it = defs.find(name);
     return it == defs.end() ? nullptr : &it->second;
   }
+  const TableRow* row(std::string_view table, std::string_view key) const {
+    auto t = tables.find(table);
+    if (t == tables.end()) return nullptr;
+    auto r = t->second.find(key);
+    return r == t->second.end() ? nullptr : &r->second;
+  }
 };
 
 // Reads every *.json file under dir/clips plus dir/sounds.json and dir/style.json, and checks
 // them: an unknown class or behaviour, a frame or label out of range, a missing picture, sound
-// or font, or a malformed file gives one message naming file, clip and field.
+// or font, a malformed file, or params that a behaviour's check refuses give one message naming
+// file, clip and field.
 std::optional<Content> loadContent(const std::string& dir, const ClipFactory& factory,
                                    TextMeasurer* measurer, std::string& error);
 

@@ -1,36 +1,39 @@
 #include "Register.h"
 
-#include "items/DraggableItem.h"
-#include "runtime/ClipFactory.h"
+#include "frame/Roles.h"
 #include "roles/Animations.h"
 #include "roles/DropTarget.h"
 #include "roles/Givers.h"
 #include "roles/Outcomes.h"
 #include "roles/StageScene.h"
 #include "roles/Touches.h"
-#include "stage02/Stage2Scene.h"
 
 namespace pel {
 
+// The roles that every stage shares. A stage with behaviour of its own adds a registration
+// function in its folder (src/stages/stageNN/) and calls it here.
+void registerRoles(ClipFactory& f) {
+  addRole<StageScene>(f, "StageScene", RoleInfo::sceneRole());
+  addRole<Pickup>(f, "Pickup");
+  addRole<PartPickup>(f, "PartPickup");
+  addRole<HeadPickup>(f, "HeadPickup");
+  addRole<GiverClip>(f, "GiverClip");
+  addRole<ItemContainer>(f, "ItemContainer");
+  addRole<TapFlagClip>(f, "TapFlagClip");
+  addRole<TapProp>(f, "TapProp");
+  addRole<TrapClip>(f, "TrapClip");
+  addRole<TouchCounter>(f, "TouchCounter");
+  addRole<TimedAnim>(f, "Anim");
+  addRole<GateClip>(f, "GateClip");
+  addRole<ReturnClip>(f, "ReturnClip");
+  addRole<WatcherClip>(f, "WatcherClip");
+  addRole<FailureClip>(f, "FailureClip");
+  addRole<SuccessClip>(f, "SuccessClip");
+  addRole<DropTarget>(f, "DropTarget");
+}
+
 void registerStages(ClipFactory& f) {
-  f.add<StageScene>("StageScene");
-  f.add<DraggableItem>("DraggableItem");
-  f.add<Pickup>("Pickup");
-  f.add<PartPickup>("PartPickup");
-  f.add<HeadPickup>("HeadPickup");
-  f.add<GiverClip>("GiverClip");
-  f.add<ItemContainer>("ItemContainer");
-  f.add<TapFlagClip>("TapFlagClip");
-  f.add<TapProp>("TapProp");
-  f.add<TrapClip>("TrapClip");
-  f.add<TouchCounter>("TouchCounter");
-  f.add<GateClip>("GateClip");
-  f.add<ReturnClip>("ReturnClip");
-  f.add<WatcherClip>("WatcherClip");
-  f.add<FailureClip>("FailureClip");
-  f.add<SuccessClip>("SuccessClip");
-  f.add<Stage2Scene>("Stage2Scene");
-  f.add<DropTarget>("DropTarget");
+  registerRoles(f);
 }
 
 }  // namespace pel

@@ -5,7 +5,8 @@
 #include <filesystem>
 
 #include "app/Launch.h"
-#include "frame/Register.h"
+#include "app/Register.h"
+#include "frame/HeldItem.h"
 #include "frame/StageController.h"
 #include "items/DraggableItem.h"
 #include "runtime/Content.h"
@@ -76,22 +77,22 @@ class Stage3 : public ::testing::Test {
 };
 
 TEST_F(Stage3, ItemsLieInSlotsAndTheGapCloses) {
-  EXPECT_EQ(ctl_->itemMcList[0]->x(), 80);
-  EXPECT_EQ(ctl_->itemMcList[1]->x(), 200);
-  EXPECT_EQ(ctl_->itemMcList[1]->y(), 980);
+  EXPECT_EQ(ctl_->itemAt(0)->x(), 80);
+  EXPECT_EQ(ctl_->itemAt(1)->x(), 200);
+  EXPECT_EQ(ctl_->itemAt(1)->y(), 980);
   ctl_->itemMcList[0]->Endm2();
   ctl_->setup();
   ASSERT_EQ(ctl_->itemCount(), 1);
-  EXPECT_EQ(ctl_->itemMcList[0]->className(), "bmc");
-  EXPECT_EQ(ctl_->itemMcList[0]->x(), 80);
+  EXPECT_EQ(ctl_->itemAt(0)->className(), "bmc");
+  EXPECT_EQ(ctl_->itemAt(0)->x(), 80);
 }
 
 TEST_F(Stage3, RemovingAnItemThatIsNotInTheBarTakesNoOtherEntry) {
-  DraggableItem* stray = ctl_->itemMcList[1];
+  HeldItem* stray = ctl_->itemMcList[1];
   ctl_->itemMcList.pop_back();  // held by the controller but no longer listed
   stray->Endm2();
   ASSERT_EQ(ctl_->itemCount(), 1);
-  EXPECT_EQ(ctl_->itemMcList[0]->className(), "cmc");
+  EXPECT_EQ(ctl_->itemAt(0)->className(), "cmc");
   EXPECT_EQ(itemChildren(), 1);
 }
 

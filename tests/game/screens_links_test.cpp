@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/Launch.h"
-#include "frame/Register.h"
+#include "app/Register.h"
 #include "runtime/Content.h"
 #include "services/Logs.h"
 #include "services/Settings.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/Register.h"
+#include "app/Register.h"
 #include "runtime/ClipFactory.h"
 #include "runtime/Content.h"
 #include "runtime/Runtime.h"

@@ -16,17 +16,19 @@ const char* kClips = R"({"clips": {
     [{"frames": 2, "instance": "itMc", "class": "Pics"}]
   ]},
   "Pics": {"code": "StopClip", "frames": 62},
-  "Scene": {"code": "StageScene", "frames": 2, "layers": [
+  "Scene": {"code": "StageScene", "frames": 2,
+    "params": {"merges": {"itm": {"item": "bmc", "picture": 2}}}, "layers": [
     [{"frames": 2, "instance": "part", "class": "Part", "x": 0}],
     [{"frames": 2, "instance": "box", "class": "Box", "x": 200}],
     [{"frames": 2, "instance": "slot", "class": "Slot", "x": 400}]
   ]},
   "Part": {"code": "PartPickup", "frames": 2,
-    "params": {"item": "amc", "picture": 7, "partFlag": "itemA", "partners": ["itemB"]},
+    "params": {"item": "amc", "picture": 7, "partFlag": "itemA", "mergeWhen": "itemB"},
     "layers": [[{"frames": 1, "rect": [100, 100], "fill": "#ffffff"}]]},
   "Box": {"code": "DropTarget", "frames": 3, "layers": [[{"frames": 2, "class": "Giver"}]]},
   "Giver": {"code": "GiverClip", "frames": 5,
-    "params": {"item": "cmc", "picture": 3, "flags": ["cflag"], "hostThen": 3}},
+    "params": {"item": "cmc", "picture": 3,
+               "at": {"5": [{"set": "cflag"}, {"goto": "host", "frame": 3}]}}},
   "Slot": {"code": "StopClip", "frames": 2, "layers": [
     [{"frames": 2, "instance": "hed", "class": "Head"}]
   ]},
@@ -35,7 +37,11 @@ const char* kClips = R"({"clips": {
   "amc": {"code": "DraggableItem", "layers": [[{"rect": [96, 96], "x": -48, "y": -48}]]},
   "bmc": {"code": "DraggableItem", "layers": [[{"rect": [96, 96], "x": -48, "y": -48}]]},
   "cmc": {"code": "DraggableItem", "layers": [[{"rect": [96, 96], "x": -48, "y": -48}]]}
-}})";
+}, "tables": {"items": {
+  "amc": {"picture": 7, "inert": true},
+  "bmc": {"picture": 2, "inert": true},
+  "cmc": {"picture": 3, "inert": true}
+}}})";
 
 struct Stage : World {
   Stage() : World(kClips, gameFactory()) {

@@ -1,89 +1,125 @@
 #include "Animations.h"
 
-#include "StageScene.h"
-#include "frame/Common.h"
+#include "frame/SceneContract.h"
 
 namespace pel {
 
-TimedAnim::TimedAnim(const ClipInit& init) : Clip(init) {
-  last_ = intParam("last", totalFrames());
+TimedAnim::Config TimedAnim::readParams(ParamSet& p) {
+  Config c;
+  c.last = p.frame("last", FrameRef{});
+  c.stopAt = p.frames("stopAt");
+  c.at = readAt(p);
+  return c;
+}
+
+TimedAnim::TimedAnim(const ClipInit& init) : TimedAnim(init, readInit<TimedAnim>(init)) {}
+TimedAnim::TimedAnim(const ClipInit& init, Config c) : RoleClip(init), cfg_(std::move(c)) {
+  last_ = cfg_.last.empty() ? totalFrames() : frameNumber(cfg_.last);
   watch(1);
-  if (auto at = params().find("at"); at != params().end())
-    for (auto& [k, v] : at->items()) watch(std::stoi(k));
   watch(last_);
-  if (auto st = params().find("stopAt"); st != params().end())
-    for (const auto& f : *st) watch(f.is_string() ? frameOf(f.get<std::string>()) : f.get<int>());
+  for (const FrameRef& f : cfg_.stopAt) watch(frameNumber(f));
+  useAt(cfg_.at);
+}
+
+int TimedAnim::frameNumber(const FrameRef& f) const {
+  return f.label.empty() ? f.number : def().frameOf(f.label).value_or(totalFrames());
 }
 
 bool TimedAnim::stopsAt(int frame) const {
   if (frame == last_) return true;
-  if (auto st = params().find("stopAt"); st != params().end())
-    for (const auto& f : *st)
-      if ((f.is_string() ? frameOf(f.get<std::string>()) : f.get<int>()) == frame) return true;
+  for (const FrameRef& f : cfg_.stopAt)
+    if (frameNumber(f) == frame) return true;
   return false;
-}
-
-StageScene* TimedAnim::scene() const {
-  return sceneOf(*this);
-}
-
-void TimedAnim::onFrameScript() {
-  const int f = currentFrame();
-  if (auto at = params().find("at"); at != params().end()) {
-    auto act = at->find(std::to_string(f));
-    if (act != at->end()) {
-      if (auto s = act->find("sound"); s != act->end()) playSound(*this, s->get<std::string>());
-      if (StageScene* sc = scene()) {
-        if (auto h = act->find("hide"); h != act->end())
-          for (const auto& p : *h)
-            if (Clip* c = sc->find(p.get<std::string>())) c->setVisible(false);
-        if (auto m = act->find("scene"); m != act->end())
-          for (auto& [p, fr] : m->items())
-            if (Clip* c = sc->find(p)) c->gotoAndStop(fr.get<int>());
-      }
-      if (auto h = act->find("host"); h != act->end())
-        if (Clip* p = parent()) p->gotoAndStop(h->get<int>());
-    }
-  }
-  if (!isRemoved() && currentFrame() == f) atFrame(f);
 }
 
 void TimedAnim::atFrame(int frame) {
   if (stopsAt(frame)) stop();
 }
 
-GateClip::GateClip(const ClipInit& init) : TimedAnim(init) {}
+// ---- GateClip
+
+GateClip::Config GateClip::readParams(ParamSet& p) {
+  Config c;
+  c.anim = TimedAnim::readParams(p);
+  c.flag = p.field("flag", "aflag", FieldType::Flag);
+  c.pan = p.boolean("pan", false);
+  c.panAtEnd = p.boolean("panAtEnd", false);
+  return c;
+}
+
+GateClip::GateClip(const ClipInit& init) : GateClip(init, readInit<GateClip>(init)) {}
+GateClip::GateClip(const ClipInit& init, Config c)
+    : TimedAnim(init, std::move(c.anim)),
+      flag_(std::move(c.flag)),
+      pan_(c.pan),
+      panAtEnd_(c.panAtEnd) {}
 
 void GateClip::atFrame(int frame) {
-  if (frame == 1 && params().value("pan", false))
-    if (StageScene* s = scene()) s->btnOff();
-  if (frame != last()) return;
+  if (frame == 1 && pan_)
+    if (SceneContract* s = scene()) s->btnOff();
+  if (frame != last()) {
+    TimedAnim::atFrame(frame);
+    return;
+  }
   stop();
-  StageScene* s = scene();
+  SceneContract* s = scene();
   if (!s) return;
-  s->set(strParam("flag", "aflag"), 1);
-  if (params().value("pan", false) || params().value("panAtEnd", false)) s->btnOn();
+  s->set(flag_, 1);
+  if (pan_ || panAtEnd_) s->btnOn();
 }
 
-ReturnClip::ReturnClip(const ClipInit& init) : TimedAnim(init) {}
+// ---- ReturnClip
+
+ReturnClip::Config ReturnClip::readParams(ParamSet& p) {
+  Config c;
+  c.anim = TimedAnim::readParams(p);
+  c.then = FrameRef{1, ""};
+  if (const nlohmann::json* t = p.raw("then")) {
+    if (readFrameRef(*t, c.then, p.reader(), "then"))
+      if (auto why = p.reader().target("host", &c.then)) p.reader().fail("then", *why);
+  }
+  return c;
+}
+
+ReturnClip::ReturnClip(const ClipInit& init) : ReturnClip(init, readInit<ReturnClip>(init)) {}
+ReturnClip::ReturnClip(const ClipInit& init, Config c)
+    : TimedAnim(init, std::move(c.anim)), then_(std::move(c.then)) {}
 
 void ReturnClip::atFrame(int frame) {
-  if (frame != last()) return;
+  if (frame != last()) {
+    TimedAnim::atFrame(frame);
+    return;
+  }
   stop();
-  if (Clip* host = parent()) host->gotoAndStop(intParam("then", 1));
+  if (Clip* host = parent()) gotoFrame(*host, then_, false);
 }
 
-WatcherClip::WatcherClip(const ClipInit& init) : TimedAnim(init) {
-  watch(intParam("trueFrom", 30));
-  watch(intParam("loopAt", 54));
+// ---- WatcherClip
+
+WatcherClip::Config WatcherClip::readParams(ParamSet& p) {
+  Config c;
+  c.anim = TimedAnim::readParams(p);
+  c.flag = p.field("flag", "miflag", FieldType::Flag);
+  c.trueFrom = p.integer("trueFrom", 30, 1);
+  c.loopAt = p.integer("loopAt", 54, 1);
+  return c;
+}
+
+WatcherClip::WatcherClip(const ClipInit& init) : WatcherClip(init, readInit<WatcherClip>(init)) {}
+WatcherClip::WatcherClip(const ClipInit& init, Config c)
+    : TimedAnim(init, std::move(c.anim)),
+      flag_(std::move(c.flag)),
+      trueFrom_(c.trueFrom),
+      loopAt_(c.loopAt) {
+  watch(trueFrom_);
+  watch(loopAt_);
 }
 
 void WatcherClip::atFrame(int frame) {
-  StageScene* s = scene();
-  const std::string flag = strParam("flag", "miflag");
-  if (frame == 1 && s) s->set(flag, 0);
-  if (frame == intParam("trueFrom", 30) && s) s->set(flag, 1);
-  if (frame == intParam("loopAt", 54)) gotoAndPlay(1);
+  SceneContract* s = scene();
+  if (frame == 1 && s) s->set(flag_, 0);
+  if (frame == trueFrom_ && s) s->set(flag_, 1);
+  if (frame == loopAt_) gotoAndPlay(1);
   if (stopsAt(frame)) stop();
 }
 

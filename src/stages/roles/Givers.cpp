@@ -1,77 +1,59 @@
 #include "Givers.h"
 
-#include "StageScene.h"
 #include "frame/Common.h"
+#include "frame/Give.h"
+#include "frame/SceneContract.h"
 #include "frame/StageController.h"
-#include "items/DraggableItem.h"
 
 namespace pel {
 
-DraggableItem* makeItem(Clip& giver, const std::string& kind) {
-  StageScene* s = sceneOf(giver);
-  if (s && s->ended()) return nullptr;  // play is over: nothing more enters the bar
-  StageController* c = controllerOf(giver);
-  if (!c) return nullptr;
-  auto made = giver.rt().create(kind, kind);
-  if (!made) return nullptr;
-  auto* item = dynamic_cast<DraggableItem*>(made.get());
-  if (!item) {
-    giver.rt().warn("clip class " + kind + " is not an item");
-    return nullptr;
-  }
-  c->addChild(std::move(made));
-  c->addItem(item);
-  return item;
+namespace {
+void setItemFlag(SceneContract* s) {
+  if (s && !s->itemFlag().empty()) s->set(s->itemFlag(), 1);
 }
-
-DraggableItem* giveItem(Clip& giver, const std::string& kind, int picture) {
-  DraggableItem* item = makeItem(giver, kind);
-  if (!item) return nullptr;
-  StageController* c = controllerOf(giver);
-  c->setup();
-  if (Clip* win = c->child("itWin")) {
-    win->gotoAndStop(2);
-    if (Clip* pic = win->child("itMc")) pic->gotoAndStop(picture);
-  }
-  return item;
-}
+}  // namespace
 
 // ---- Pickup
 
-Pickup::Pickup(const ClipInit& init) : Clip(init) {
-  script(1, &Pickup::frame1);
-  script(2, &Pickup::taken);
+Pickup::Config Pickup::readParams(ParamSet& p) {
+  Config c;
+  c.item = p.item("item");
+  c.picture = p.picture("picture");
+  c.touchOn = p.selfChild("touchOn");
+  c.act = p.steps("do");
+  c.at = readAt(p);
+  return c;
+}
+
+Pickup::Pickup(const ClipInit& init) : Pickup(init, readInit<Pickup>(init)) {}
+Pickup::Pickup(const ClipInit& init, Config c) : RoleClip(init), cfg_(std::move(c)) {
+  watch(1);
+  watch(2);
+  useAt(cfg_.at);
 }
 
 Clip* Pickup::touchClip() const {
-  std::string on = strParam("touchOn", "");
-  return on.empty() ? const_cast<Pickup*>(this) : child(on);
+  return cfg_.touchOn.empty() ? const_cast<Pickup*>(this) : child(cfg_.touchOn);
 }
 
-void Pickup::frame1() {
+void Pickup::entered(int frame) {
   stop();
+  if (frame != 1) return;
   parentObject = controllerOf(*this);
   setTouchPointMode(*this);
   on(touchClip(), EventKind::TouchEnd, &Pickup::onTouchEnd);
 }
 
-void Pickup::taken() {
-  stop();
-}
-
-void Pickup::setFlags(const char* param) {
-  StageScene* s = sceneOf(*this);
-  if (!s) return;
-  if (auto f = params().find(param); f != params().end())
-    for (const auto& name : *f) s->set(name.get<std::string>(), 1);
+void Pickup::disarmOwn() {
+  off(touchClip(), EventKind::TouchEnd, &Pickup::onTouchEnd);
 }
 
 void Pickup::onTouchEnd(const Event&) {
-  StageScene* s = sceneOf(*this);
+  SceneContract* s = sceneOf(*this);
   if (s && s->ended()) return;  // play is over: the pickup stays where it is
-  if (giveItem(*this, strParam("item"), intParam("picture"))) {
-    if (s && !s->itemFlag().empty()) s->set(s->itemFlag(), 1);
-    setFlags("flags");
+  if (giveItem(*this, cfg_.item, cfg_.picture)) {
+    setItemFlag(s);
+    run(cfg_.act);
   }
   off(touchClip(), EventKind::TouchEnd, &Pickup::onTouchEnd);
   gotoAndStop(2);
@@ -79,84 +61,107 @@ void Pickup::onTouchEnd(const Event&) {
 
 // ---- PartPickup
 
-PartPickup::PartPickup(const ClipInit& init) : Pickup(init) {}
+PartPickup::Config PartPickup::readParams(ParamSet& p) {
+  Config c;
+  c.pickup = Pickup::readParams(p);
+  c.partFlag = p.field("partFlag", "", FieldType::Flag);
+  if (c.partFlag.empty()) p.reader().fail("partFlag", "needed: the flag of this part");
+  c.mergeWhen = p.conds("mergeWhen");
+  if (c.mergeWhen.empty()) p.reader().fail("mergeWhen", "needed: when the set is complete");
+  c.merge = p.text("merge", "itm");
+  if (auto why = p.reader().op(c.merge)) p.reader().fail("merge", *why);
+  return c;
+}
+
+PartPickup::PartPickup(const ClipInit& init) : PartPickup(init, readInit<PartPickup>(init)) {}
+PartPickup::PartPickup(const ClipInit& init, Config c)
+    : Pickup(init, std::move(c.pickup)),
+      partFlag_(std::move(c.partFlag)),
+      merge_(std::move(c.merge)),
+      mergeWhen_(std::move(c.mergeWhen)) {}
 
 void PartPickup::onTouchEnd(const Event&) {
-  StageScene* s = sceneOf(*this);
+  SceneContract* s = sceneOf(*this);
   if (s && s->ended()) return;
-  bool complete = s != nullptr;
-  if (auto p = params().find("partners"); s && p != params().end())
-    for (const auto& name : *p) complete = complete && s->flag(name.get<std::string>());
-  if (complete) {
-    // The scene's merge; stage scenes that have one override itm()/itm2() (see MergeScene).
-    s->merge(strParam("merge", "itm"));
-  } else if (giveItem(*this, strParam("item"), intParam("picture"))) {
-    if (s) s->set(strParam("partFlag"), 1);
+  if (s && holds(mergeWhen_, s)) {
+    s->call(merge_);
+  } else if (giveItem(*this, cfg_.item, cfg_.picture)) {
+    if (s) s->set(partFlag_, 1);
   }
   off(touchClip(), EventKind::TouchEnd, &Pickup::onTouchEnd);
-  if (s && !s->itemFlag().empty() && !params().value("noItemFlag", false)) s->set(s->itemFlag(), 1);
-  if (int host = intParam("hostThen", 0); host > 0 && parent()) parent()->gotoAndStop(host);
+  setItemFlag(s);
+  run(cfg_.act);
   gotoAndStop(2);
 }
 
 // ---- HeadPickup
 
-HeadPickup::HeadPickup(const ClipInit& init) : Pickup(init) {
-  script(2, &HeadPickup::frame2);
-}
+HeadPickup::HeadPickup(const ClipInit& init) : Pickup(init) {}
 
-void HeadPickup::frame2() {
-  stop();
-  if (Clip* slot = parent()) slot->gotoAndStop(1);
+void HeadPickup::entered(int frame) {
+  Pickup::entered(frame);
+  if (frame == 2)
+    if (Clip* slot = parent()) slot->gotoAndStop(1);
 }
 
 // ---- GiverClip
 
-GiverClip::GiverClip(const ClipInit& init) : Clip(init) {
-  script(intParam("last", totalFrames()), &GiverClip::lastFrame);
-  if (auto at = params().find("sounds"); at != params().end())
-    for (auto& [k, v] : at->items()) script(std::stoi(k), &GiverClip::soundFrame);
+GiverClip::Config GiverClip::readParams(ParamSet& p) {
+  Config c;
+  c.anim = TimedAnim::readParams(p);
+  if (p.has("item")) {
+    c.item = p.item("item");
+    c.picture = p.picture("picture");
+  }
+  return c;
 }
 
-void GiverClip::soundFrame() {
-  if (auto at = params().find("sounds"); at != params().end())
-    if (auto s = at->find(std::to_string(currentFrame())); s != at->end())
-      playSound(*this, s->get<std::string>());
-}
+GiverClip::GiverClip(const ClipInit& init) : GiverClip(init, readInit<GiverClip>(init)) {}
+GiverClip::GiverClip(const ClipInit& init, Config c)
+    : TimedAnim(init, std::move(c.anim)), item_(std::move(c.item)), picture_(c.picture) {}
 
-void GiverClip::lastFrame() {
+void GiverClip::atFrame(int frame) {
+  if (frame != last()) {
+    TimedAnim::atFrame(frame);
+    return;
+  }
   stop();
   parentObject = controllerOf(*this);
-  mc = giveItem(*this, strParam("item"), intParam("picture"));
-  StageScene* s = sceneOf(*this);
-  if (mc && s) {
-    if (!params().value("noItemFlag", false) && !s->itemFlag().empty()) s->set(s->itemFlag(), 1);
-    if (auto f = params().find("flags"); f != params().end())
-      for (const auto& name : *f) s->set(name.get<std::string>(), 1);
-  }
-  if (int host = intParam("hostThen", 0); host > 0 && parent()) parent()->gotoAndStop(host);
+  if (item_.empty()) return;
+  mc = giveItem(*this, item_, picture_);
+  if (mc) setItemFlag(sceneOf(*this));
 }
 
 // ---- ItemContainer
 
-ItemContainer::ItemContainer(const ClipInit& init) : Clip(init) {
-  script(1, &ItemContainer::frame1);
-  script(2, &ItemContainer::frame2);
+ItemContainer::Config ItemContainer::readParams(ParamSet& p) {
+  Config c;
+  c.sound = p.sound("sound");
+  c.at = readAt(p);
+  return c;
 }
 
-void ItemContainer::frame1() {
+ItemContainer::ItemContainer(const ClipInit& init)
+    : RoleClip(init), cfg_(readInit<ItemContainer>(init)) {
+  watch(1);
+  watch(2);
+  useAt(cfg_.at);
+}
+
+void ItemContainer::entered(int frame) {
   stop();
+  if (frame != 1) return;
   setTouchPointMode(*this);
   on(this, EventKind::TouchEnd, &ItemContainer::onTouchEnd);
 }
 
-void ItemContainer::frame2() {
-  stop();
+void ItemContainer::disarmOwn() {
+  off(this, EventKind::TouchEnd, &ItemContainer::onTouchEnd);
 }
 
 void ItemContainer::onTouchEnd(const Event&) {
   off(this, EventKind::TouchEnd, &ItemContainer::onTouchEnd);
-  if (std::string snd = strParam("sound", ""); !snd.empty()) playSound(*this, snd);
+  if (!cfg_.sound.empty()) playSound(*this, cfg_.sound);
   gotoAndStop(2);
 }
 

@@ -2,77 +2,106 @@
 
 #include <string>
 
-#include "runtime/Clip.h"
+#include "Animations.h"
+#include "RoleClip.h"
 
 namespace pel {
 
-class DraggableItem;
+class HeldItem;
 class StageController;
 
-// The give step: a new item of class `kind` added to the controller and its bar, the bar laid
-// out, and the item window opened on `picture`. Once the scene's play has ended it gives nothing.
-DraggableItem* giveItem(Clip& giver, const std::string& kind, int picture);
-// The same without the item window and without laying out the bar (merges).
-DraggableItem* makeItem(Clip& giver, const std::string& kind);
-
 // Touched once (params "touchOn": "hMc" to take the touch on a hit child), it gives its item
-// ("item", "picture"), sets the scene's item flag and the flags in "flags", and shows frame 2.
-class Pickup : public Clip {
+// ("item", "picture"), sets the scene's item flag, runs "do" and shows frame 2.
+class Pickup : public RoleClip {
  public:
+  struct Config {
+    std::string item, touchOn;
+    int picture = 1;
+    Steps act;
+    FrameSteps at;
+  };
+  static Config readParams(ParamSet& p);
   explicit Pickup(const ClipInit& init);
 
   StageController* parentObject = nullptr;
   virtual void onTouchEnd(const Event& ev);
 
  protected:
-  virtual void frame1();
-  void taken();
+  Pickup(const ClipInit& init, Config c);
+  void entered(int frame) override;
+  void disarmOwn() override;
   Clip* touchClip() const;
-  void setFlags(const char* param);
+  Config cfg_;
 };
 
-// A Pickup that gives one part of a set ("partFlag"), or, when the flags in "partners" are all
-// set, calls the scene's merge instead.
+// A Pickup that gives one part of a set ("partFlag"), or, when "mergeWhen" holds, calls the
+// scene's merge ("merge", default itm) instead.
 class PartPickup : public Pickup {
  public:
+  struct Config {
+    Pickup::Config pickup;
+    std::string partFlag, merge;
+    Conds mergeWhen;
+  };
+  static Config readParams(ParamSet& p);
   explicit PartPickup(const ClipInit& init);
   void onTouchEnd(const Event& ev) override;
+
+ private:
+  PartPickup(const ClipInit& init, Config c);
+  std::string partFlag_, merge_;
+  Conds mergeWhen_;
 };
 
 // A Pickup standing in a neck slot; its taken frame empties the slot (its parent to frame 1).
 class HeadPickup : public Pickup {
  public:
+  static Pickup::Config readParams(ParamSet& p) { return Pickup::readParams(p); }
   explicit HeadPickup(const ClipInit& init);
 
- private:
-  void frame2();
+ protected:
+  void entered(int frame) override;
 };
 
-// An animation in a host's frame that gives its item on its last frame ("last"), sets the flags
-// in "flags" (and the item flag unless "noItemFlag"), and may send its host to "hostThen".
-class GiverClip : public Clip {
+// An animation in a host's frame that on its last frame ("last") gives its item ("item",
+// "picture"; optional) and sets the item flag, then runs its steps of that frame.
+class GiverClip : public TimedAnim {
  public:
+  struct Config {
+    TimedAnim::Config anim;
+    std::string item;
+    int picture = 1;
+  };
+  static Config readParams(ParamSet& p);
   explicit GiverClip(const ClipInit& init);
 
   StageController* parentObject = nullptr;
-  DraggableItem* mc = nullptr;
+  HeldItem* mc = nullptr;
 
  protected:
-  virtual void lastFrame();
+  void atFrame(int frame) override;
 
  private:
-  void soundFrame();
+  GiverClip(const ClipInit& init, Config c);
+  std::string item_;
+  int picture_;
 };
 
 // Touched once, it opens (frame 2) and so shows the pickup inside it; "sound" plays on opening.
-class ItemContainer : public Clip {
+class ItemContainer : public RoleClip {
  public:
+  struct Config {
+    std::string sound;
+    FrameSteps at;
+  };
+  static Config readParams(ParamSet& p);
   explicit ItemContainer(const ClipInit& init);
 
  private:
-  void frame1();
-  void frame2();
+  void entered(int frame) override;
+  void disarmOwn() override;
   void onTouchEnd(const Event& ev);
+  Config cfg_;
 };
 
 }  // namespace pel

@@ -1,25 +1,83 @@
 #include "StageScene.h"
 
+#include <algorithm>
+
 #include "frame/Common.h"
+#include "frame/Give.h"
+#include "frame/HeldItem.h"
 #include "frame/StageController.h"
 
 namespace pel {
 
-StageScene::StageScene(const ClipInit& init) : Clip(init) {
-  itemFlag_ = strParam("itemFlag", "itemflag");
-  script(2, &StageScene::frame2);
+StageScene::Config StageScene::readParams(ParamSet& p) {
+  Config c;
+  ParamReader& r = p.reader();
+  c.itemFlag = p.field("itemFlag", "itemflag", FieldType::Flag);
+  if (const nlohmann::json* f = p.raw("fields")) {
+    if (!f->is_object())
+      r.fail("fields", "expected {name: start value, ...}");
+    else
+      for (auto& [k, v] : f->items()) {
+        if (v.is_boolean()) {
+          if (v.get<bool>()) c.ints[k] = 1;
+        } else if (v.is_number_integer()) {
+          c.ints[k] = v.get<int>();
+          c.declaredInt[k] = true;
+        } else if (v.is_array()) {
+          auto& l = c.lists[k];
+          for (const auto& e : v)
+            if (e.is_number_integer())
+              l.push_back(e.get<int>());
+            else
+              r.fail("fields." + k, "a list holds whole numbers");
+        } else {
+          r.fail("fields." + k, "expected true, false, a whole number or a list of them");
+        }
+      }
+  }
+  if (const nlohmann::json* g = p.raw("goals")) {
+    if (!g->is_object())
+      r.fail("goals", "expected {clip path: [steps], ...}");
+    else
+      for (auto& [path, steps] : g->items()) {
+        if (auto why = r.target(path, nullptr)) r.fail("goals." + path, *why);
+        c.goals.emplace_back(path, readSteps(steps, r, "goals." + path));
+      }
+  }
+  c.start = p.steps("start");
+  if (const nlohmann::json* m = p.raw("merges")) {
+    if (!m->is_object())
+      r.fail("merges", "expected {\"itm\": {...}, ...}");
+    else
+      for (auto& [name, mj] : m->items()) {
+        ParamSet mp(mj, r, "merges." + name + ".");
+        Merge merge;
+        merge.item = mp.item("item");
+        merge.picture = mp.picture("picture");
+        if (const nlohmann::json* rm = mp.raw("remake")) {
+          if (!rm->is_array())
+            r.fail("merges." + name + ".remake", "expected a list");
+          else
+            for (std::size_t i = 0; i < rm->size(); ++i) {
+              ParamSet rp((*rm)[i], r, "merges." + name + ".remake[" + std::to_string(i) + "].");
+              Remake again;
+              again.item = rp.item("item");
+              again.when = rp.conds("when");
+              rp.finish();
+              merge.remake.push_back(std::move(again));
+            }
+        }
+        mp.finish();
+        c.merges[name] = std::move(merge);
+      }
+  }
+  c.at = readAt(p);
+  return c;
 }
 
-StageScene* sceneOf(const Clip& c) {
-  for (Clip* p = c.parent(); p; p = p->parent())
-    if (auto* s = dynamic_cast<StageScene*>(p)) return s;
-  return nullptr;
-}
-
-StageController* controllerOf(const Clip& c) {
-  for (Clip* p = c.parent(); p; p = p->parent())
-    if (auto* s = dynamic_cast<StageController*>(p)) return s;
-  return nullptr;
+StageScene::StageScene(const ClipInit& init) : RoleClip(init), cfg_(readInit<StageScene>(init)) {
+  watch(2);
+  useAt(cfg_.at);
 }
 
 int StageScene::get(std::string_view name) const {
@@ -35,113 +93,104 @@ void StageScene::set(std::string_view name, int v) {
     it->second = v;
 }
 
-bool StageScene::holds(const std::vector<std::string>& conds) const {
-  for (const std::string& c : conds) {
-    bool negated = !c.empty() && c[0] == '!';
-    if (flag(negated ? std::string_view(c).substr(1) : std::string_view(c)) == negated)
-      return false;
-  }
-  return true;
+const std::vector<int>& StageScene::list(std::string_view name) const {
+  static const std::vector<int> none;
+  auto it = lists_.find(name);
+  return it == lists_.end() ? none : it->second;
+}
+
+void StageScene::append(std::string_view name, int v) {
+  auto it = lists_.find(name);
+  if (it == lists_.end())
+    lists_.emplace(std::string(name), std::vector<int>{v});
+  else
+    it->second.push_back(v);
 }
 
 bool StageScene::field(std::string_view name, std::string& out) const {
   if (name == "ended") return reportField(out, ended_);
-  if (name == "kinokoList") {
+  if (auto l = lists_.find(name); l != lists_.end() || cfg_.lists.count(name)) {
     out.clear();
-    for (int k : kinokoList) out += (out.empty() ? "" : ",") + std::to_string(k);
+    for (int k : list(name)) out += (out.empty() ? "" : ",") + std::to_string(k);
     return true;
   }
-  auto ints = params().find("ints");
-  bool isInt = false;
-  if (ints != params().end())
-    for (const auto& n : *ints) isInt = isInt || n == name;
-  if (isInt) return reportField(out, get(name));
+  if (cfg_.declaredInt.count(name)) return reportField(out, get(name));
   return reportField(out, flag(name));
 }
 
-void StageScene::frame2() {
+void StageScene::entered(int frame) {
+  if (frame != 2) return;
   stop();
-  fields_.clear();
-  kinokoList.clear();
-  if (auto st = params().find("start"); st != params().end())
-    for (auto& [k, v] : st->items()) set(k, v.is_boolean() ? int(v.get<bool>()) : v.get<int>());
+  fields_ = cfg_.ints;
+  lists_ = cfg_.lists;
   parentObject = dynamic_cast<StageController*>(parent());
   setTouchPointMode(*this);
   armGoal();
-}
-
-Clip* StageScene::goal() const {
-  return child(strParam("goal", "dBox"));
-}
-
-Clip* StageScene::goalTouch() const {
-  Clip* g = goal();
-  std::string on = strParam("goalOn", "");
-  return g && !on.empty() ? g->child(on) : g;
+  run(cfg_.start);
 }
 
 void StageScene::armGoal() {
-  on(goalTouch(), EventKind::TouchEnd, &StageScene::dBoxTouchEnd);
+  goalClips_.clear();
+  for (const auto& [path, steps] : cfg_.goals)
+    if (Clip* g = find(path)) {
+      goalClips_.emplace_back(g, &steps);
+      on(g, EventKind::TouchEnd, &StageScene::dBoxTouchEnd);
+    }
 }
 
 void StageScene::disarmGoal() {
-  off(goalTouch(), EventKind::TouchEnd, &StageScene::dBoxTouchEnd);
+  for (const auto& [g, steps] : goalClips_) off(g, EventKind::TouchEnd, &StageScene::dBoxTouchEnd);
 }
 
-namespace {
-std::vector<std::string> conds(const nlohmann::json& rule) {
-  std::vector<std::string> out;
-  if (auto it = rule.find("when"); it != rule.end())
-    for (const auto& c : *it) out.push_back(c.get<std::string>());
-  return out;
-}
-}  // namespace
-
-void StageScene::dBoxTouchEnd(const Event&) {
-  auto success = params().find("success");
-  if (success != params().end() && holds(conds(*success))) {
-    endAt(success->value("frame", 2));
-    return;
-  }
-  auto rules = params().find("else");
-  if (rules == params().end()) return;
-  for (const auto& rule : *rules) {
-    if (!holds(conds(rule))) continue;
-    if (rule.contains("refuse")) {
-      if (Clip* g = goal()) g->gotoAndStop(rule["refuse"].get<int>());
-    } else if (rule.contains("fail")) {
-      endAt(rule["fail"].get<int>());
+void StageScene::dBoxTouchEnd(const Event& ev) {
+  for (const auto& [g, steps] : goalClips_)
+    if (g == ev.currentTarget) {
+      run(*steps);
+      return;
     }
-    // Other scene clips sent to a frame (whose own script may end play).
-    if (auto m = rule.find("scene"); m != rule.end())
-      for (auto& [path, f] : m->items())
-        if (Clip* c = find(path)) c->gotoAndStop(f.get<int>());
-    return;  // a rule without an outcome is "nothing"
-  }
-}
-
-void StageScene::endAt(int frame) {
-  if (Clip* g = goal()) g->gotoAndStop(frame);
-  Reset();
 }
 
 void StageScene::Reset() {
   ended_ = true;
   auto* c = dynamic_cast<StageController*>(parent());
   if (!c) return;
-  if (!itemFlag_.empty() && flag(itemFlag_)) c->itReset();
+  if (!cfg_.itemFlag.empty() && flag(cfg_.itemFlag)) c->itReset();
   disarmGoal();
   for (const char* name : {"leftBtn", "rightBtn", "botmb"})
     if (Clip* b = c->child(name)) b->gotoAndStop(2);
   if (Clip* me = c->child("meBtn")) me->setVisible(false);
 }
 
-void StageScene::merge(const std::string& which) {
-  rt().warn("clip class " + className() + " has no merge " + which);
+bool StageScene::call(std::string_view op) {
+  if (op == "Reset") {
+    Reset();
+  } else if (op == "btnOn") {
+    btnOn();
+  } else if (op == "btnOff") {
+    btnOff();
+  } else if (auto m = cfg_.merges.find(op); m != cfg_.merges.end()) {
+    merge(m->second);
+  } else {
+    return callOwn(op);
+  }
+  return true;
 }
 
-void StageScene::call(const std::string& op) {
-  rt().warn("clip class " + className() + " has no operation " + op);
+// The merge: the bar emptied, the merged item given with the item window, the kinds whose
+// condition holds made again (no window), and the bar laid out once.
+void StageScene::merge(const Merge& m) {
+  auto* c = dynamic_cast<StageController*>(parent());
+  if (!c || ended_) return;
+  c->itReset();
+  if (makeItem(*this, m.item)) {
+    if (Clip* win = c->child("itWin")) {
+      win->gotoAndStop(2);
+      if (Clip* pic = win->child("itMc")) pic->gotoAndStop(m.picture);
+    }
+  }
+  for (const Remake& again : m.remake)
+    if (holds(again.when, this)) makeItem(*this, again.item);
+  c->setup();
 }
 
 void StageScene::btnOn() {

@@ -1,20 +1,31 @@
 #include "Touches.h"
 
-#include "Givers.h"
-#include "StageScene.h"
 #include "frame/Common.h"
+#include "frame/SceneContract.h"
 
 namespace pel {
 
 // ---- TouchClip
 
-TouchClip::TouchClip(const ClipInit& init) : Clip(init) {
-  script(1, &TouchClip::frame1);
+TouchClip::Config TouchClip::readTouch(ParamSet& p) {
+  Config c;
+  c.touchOn = p.selfChild("touchOn");
+  c.sound = p.sound("sound");
+  c.act = p.steps("do");
+  c.at = readAt(p);
+  return c;
+}
+
+TouchClip::TouchClip(const ClipInit& init, Config c) : RoleClip(init), touch_(std::move(c)) {
+  watch(1);
 }
 
 Clip* TouchClip::touchClip() const {
-  std::string on = strParam("touchOn", "");
-  return on.empty() ? const_cast<TouchClip*>(this) : child(on);
+  return touch_.touchOn.empty() ? const_cast<TouchClip*>(this) : child(touch_.touchOn);
+}
+
+void TouchClip::entered(int frame) {
+  if (frame == 1) frame1();
 }
 
 void TouchClip::frame1() {
@@ -32,42 +43,56 @@ void TouchClip::disarm() {
 }
 
 void TouchClip::sound() {
-  if (std::string s = strParam("sound", ""); !s.empty()) playSound(*this, s);
+  if (!touch_.sound.empty()) playSound(*this, touch_.sound);
 }
 
-void TouchClip::sceneSteps(const char* param) {
-  auto p = params().find(param);
-  StageScene* s = sceneOf(*this);
-  if (p == params().end() || !s) return;
-  if (auto m = p->find("scene"); m != p->end())
-    for (auto& [path, f] : m->items())
-      if (Clip* c = s->find(path)) c->gotoAndStop(f.get<int>());
-  if (auto m = p->find("play"); m != p->end())
-    for (auto& [path, f] : m->items())
-      if (Clip* c = s->find(path)) c->gotoAndPlay(f.get<int>());
-  if (auto m = p->find("call"); m != p->end()) s->call(m->get<std::string>());
+void TouchClip::act() {
+  run(touch_.act);
 }
 
 // ---- TapFlagClip
 
-TapFlagClip::TapFlagClip(const ClipInit& init) : TouchClip(init) {}
+TapFlagClip::Config TapFlagClip::readParams(ParamSet& p) {
+  Config c;
+  c.touch = readTouch(p);
+  c.flag = p.field("flag", "aflag", FieldType::Flag);
+  return c;
+}
+
+TapFlagClip::TapFlagClip(const ClipInit& init) : TapFlagClip(init, readInit<TapFlagClip>(init)) {}
+TapFlagClip::TapFlagClip(const ClipInit& init, Config c)
+    : TouchClip(init, std::move(c.touch)), flag_(std::move(c.flag)) {
+  useAt(touch_.at);
+}
 
 void TapFlagClip::onTouchEnd(const Event&) {
-  if (StageScene* s = sceneOf(*this)) s->set(strParam("flag", "aflag"), 1);
+  if (SceneContract* s = sceneOf(*this)) s->set(flag_, 1);
   sound();
   disarm();
+  act();
   gotoAndStop(2);
 }
 
 // ---- TapProp
 
-TapProp::TapProp(const ClipInit& init) : TouchClip(init) {}
+TapProp::Config TapProp::readParams(ParamSet& p) {
+  Config c;
+  c.touch = readTouch(p);
+  c.play = p.boolean("play", false);
+  return c;
+}
+
+TapProp::TapProp(const ClipInit& init) : TapProp(init, readInit<TapProp>(init)) {}
+TapProp::TapProp(const ClipInit& init, Config c)
+    : TouchClip(init, std::move(c.touch)), play_(c.play) {
+  useAt(touch_.at);
+}
 
 void TapProp::onTouchEnd(const Event&) {
   disarm();
   sound();
-  sceneSteps("steps");
-  if (params().value("play", false))
+  act();
+  if (play_)
     gotoAndPlay(2);
   else
     gotoAndStop(2);
@@ -75,27 +100,44 @@ void TapProp::onTouchEnd(const Event&) {
 
 // ---- TrapClip
 
-TrapClip::TrapClip(const ClipInit& init) : TouchClip(init) {
-  if (params().value("twoTouch", false)) script(2, &TrapClip::frame2);
+TrapClip::Config TrapClip::readParams(ParamSet& p) {
+  Config c;
+  c.touch = readTouch(p);
+  c.when = p.conds("when");
+  c.twoTouch = p.boolean("twoTouch", false);
+  c.play = p.boolean("play", false);
+  c.failFrame = p.frame("failFrame", FrameRef{c.twoTouch ? 3 : 2, ""});
+  return c;
+}
+
+TrapClip::TrapClip(const ClipInit& init) : TrapClip(init, readInit<TrapClip>(init)) {}
+TrapClip::TrapClip(const ClipInit& init, Config c)
+    : TouchClip(init, std::move(c.touch)), cfg_(std::move(c)) {
+  if (cfg_.twoTouch) watch(2);
+  useAt(touch_.at);
 }
 
 void TrapClip::onTouchEnd(const Event&) {
-  StageScene* s = sceneOf(*this);
-  std::vector<std::string> when;
-  if (auto w = params().find("when"); w != params().end())
-    for (const auto& c : *w) when.push_back(c.get<std::string>());
-  if (s && !s->holds(when)) return;  // acts only while its condition holds; stays armed
+  if (!holds(cfg_.when, sceneOf(*this))) return;  // acts only while its condition holds
   disarm();
-  if (params().value("twoTouch", false)) {
+  if (cfg_.twoTouch) {
     gotoAndStop(2);
     return;
   }
   spring();
 }
 
-void TrapClip::frame2() {
-  stop();
-  on(touchClip(), EventKind::TouchEnd, &TrapClip::onTouch2End);
+void TrapClip::entered(int frame) {
+  TouchClip::entered(frame);
+  if (frame == 2 && cfg_.twoTouch) {
+    stop();
+    on(touchClip(), EventKind::TouchEnd, &TrapClip::onTouch2End);
+  }
+}
+
+void TrapClip::disarmOwn() {
+  disarm();
+  off(touchClip(), EventKind::TouchEnd, &TrapClip::onTouch2End);
 }
 
 void TrapClip::onTouch2End(const Event&) {
@@ -104,76 +146,54 @@ void TrapClip::onTouch2End(const Event&) {
 }
 
 void TrapClip::spring() {
-  StageScene* s = sceneOf(*this);
-  if (s) s->Reset();
+  if (SceneContract* s = sceneOf(*this)) s->Reset();
   sound();
-  sceneSteps("steps");
-  int fail = intParam("failFrame", params().value("twoTouch", false) ? 3 : 2);
-  if (params().value("play", false))
-    gotoAndPlay(fail);
-  else
-    gotoAndStop(fail);
+  act();
+  gotoFrame(*this, cfg_.failFrame, cfg_.play);
 }
 
 // ---- TouchCounter
 
-TouchCounter::TouchCounter(const ClipInit& init) : TouchClip(init) {
-  script(2, &TouchCounter::frame2);
-  script(3, &TouchCounter::frame3);
-  if (totalFrames() >= 5) {
-    script(4, &TouchCounter::frame4);
-    script(5, &TouchCounter::frame5);
-  }
+TouchCounter::Config TouchCounter::readParams(ParamSet& p) {
+  Config c;
+  c.touch = readTouch(p);
+  c.resetInHandler = p.boolean("resetInHandler", false);
+  return c;
+}
+
+TouchCounter::TouchCounter(const ClipInit& init)
+    : TouchCounter(init, readInit<TouchCounter>(init)) {}
+TouchCounter::TouchCounter(const ClipInit& init, Config c)
+    : TouchClip(init, std::move(c.touch)), resetInHandler_(c.resetInHandler) {
+  for (int f = 2; f <= totalFrames(); ++f) watch(f);
+  useAt(touch_.at);
+}
+
+void TouchCounter::entered(int frame) {
+  stop();
+  if (frame == 1) frame1();
+  if (frame == 2) ++flag;
 }
 
 void TouchCounter::frame1() {
-  stop();
   parentObject = sceneOf(*this);
   setTouchPointMode(*this);
-  on(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd1);
+  on(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd);
 }
 
-void TouchCounter::onTouchEnd1(const Event&) {
-  off(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd1);
+void TouchCounter::disarmOwn() {
+  off(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd);
+}
+
+void TouchCounter::onTouchEnd(const Event&) {
+  off(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd);
   if (flag >= 3) {
-    if (params().value("resetInHandler", false))
-      if (StageScene* s = sceneOf(*this)) s->Reset();
+    if (resetInHandler_)
+      if (SceneContract* s = sceneOf(*this)) s->Reset();
     gotoAndStop(3);
   } else {
     gotoAndStop(2);
   }
-}
-
-void TouchCounter::frame2() {
-  stop();
-  ++flag;
-}
-
-void TouchCounter::frame3() {
-  stop();
-  if (params().value("resetOnFrame3", false))
-    if (StageScene* s = sceneOf(*this)) s->Reset();
-}
-
-void TouchCounter::frame4() {
-  stop();
-  off(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd1);
-  on(touchClip(), EventKind::TouchEnd, &TouchClip::onTouchEnd);
-}
-
-void TouchCounter::onTouchEnd(const Event&) {
-  StageScene* s = sceneOf(*this);
-  if (giveItem(*this, strParam("item"), intParam("picture")) && s) {
-    if (!s->itemFlag().empty()) s->set(s->itemFlag(), 1);
-    if (auto f = params().find("flags"); f != params().end())
-      for (const auto& name : *f) s->set(name.get<std::string>(), 1);
-  }
-  off(touchClip(), EventKind::TouchEnd, &TouchClip::onTouchEnd);
-  gotoAndStop(5);
-}
-
-void TouchCounter::frame5() {
-  stop();
 }
 
 bool TouchCounter::field(std::string_view name, std::string& out) const {

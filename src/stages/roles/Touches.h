@@ -1,66 +1,108 @@
 #pragma once
 
-#include "runtime/Clip.h"
+#include "RoleClip.h"
 
 namespace pel {
 
-class StageScene;
+class SceneContract;
 
 // Common to the touchable scene clips: armed on frame 1 on the clip itself or on its hit child
-// (param "touchOn"), and disarmed from the same clip.
-class TouchClip : public Clip {
+// ("touchOn": "hMc"), and disarmed from the same clip. "sound" plays and "do" (steps) runs when
+// the touch acts.
+class TouchClip : public RoleClip {
  public:
-  explicit TouchClip(const ClipInit& init);
-  StageScene* parentObject = nullptr;
+  struct Config {
+    std::string touchOn, sound;
+    Steps act;
+    FrameSteps at;
+  };
+  static Config readTouch(ParamSet& p);
+
+  SceneContract* parentObject = nullptr;
   virtual void onTouchEnd(const Event& ev) = 0;
 
  protected:
+  TouchClip(const ClipInit& init, Config c);
   Clip* touchClip() const;
+  void entered(int frame) override;
   virtual void frame1();
   void arm();
   void disarm();
-  // Runs the scene steps of a param: {"scene": {"gai": 2}, "play": {"zamc": 2}, "call": "syuOff"}.
-  void sceneSteps(const char* param);
+  void disarmOwn() override { disarm(); }
+  void act();
   void sound();
+
+  Config touch_;
 };
 
-// Touched once: sets the scene flag "flag", plays "sound", shows frame 2.
+// Touched once: sets the scene flag "flag" (default aflag), plays "sound", runs "do", shows
+// frame 2.
 class TapFlagClip : public TouchClip {
  public:
+  struct Config {
+    TouchClip::Config touch;
+    std::string flag;
+  };
+  static Config readParams(ParamSet& p);
   explicit TapFlagClip(const ClipInit& init);
-
- public:
   void onTouchEnd(const Event& ev) override;
+
+ private:
+  TapFlagClip(const ClipInit& init, Config c);
+  std::string flag_;
 };
 
-// Touched: only a reaction. Goes to frame 2 (or plays from it with "play": true); "steps" run
-// first. A ReturnClip in frame 2 may bring it back to frame 1, which arms it again.
+// Touched: only a reaction. Runs "do", then goes to frame 2 (or plays from it with "play":
+// true). A ReturnClip in frame 2 may bring it back to frame 1, which arms it again.
 class TapProp : public TouchClip {
  public:
+  struct Config {
+    TouchClip::Config touch;
+    bool play = false;
+  };
+  static Config readParams(ParamSet& p);
   explicit TapProp(const ClipInit& init);
-
- public:
   void onTouchEnd(const Event& ev) override;
+
+ private:
+  TapProp(const ClipInit& init, Config c);
+  bool play_;
 };
 
-// Touched (while "when" holds; with "twoTouch" on the second touch): ends play and shows its
-// failure frame ("failFrame", default 2), which holds a FailureClip.
+// Touched while "when" holds (with "twoTouch": on the second touch, armed on frame 2): ends
+// play, runs "do" and shows its failure frame ("failFrame", default 2, or 3 with two touches;
+// "play": plays from it), which holds a FailureClip.
 class TrapClip : public TouchClip {
  public:
+  struct Config {
+    TouchClip::Config touch;
+    Conds when;
+    bool twoTouch = false, play = false;
+    FrameRef failFrame;
+  };
+  static Config readParams(ParamSet& p);
   explicit TrapClip(const ClipInit& init);
   void onTouchEnd(const Event& ev) override;
 
  private:
-  void frame2();
+  TrapClip(const ClipInit& init, Config c);
+  void entered(int frame) override;
+  void disarmOwn() override;
   void onTouch2End(const Event& ev);
   void spring();
+  Config cfg_;
 };
 
 // Reacts to touches and counts them in `flag`; the fourth touch goes to the failure frame 3.
-// "resetInHandler": Reset() before going there (otherwise frame 3 calls it, "resetOnFrame3").
-// "fed": frame 4 gives "item"/"picture" on a touch and goes to frame 5.
+// "resetInHandler": Reset() before going there (otherwise its frame 3 steps do). Every frame
+// stops; frames past 3 are the stage's own, by "at" steps.
 class TouchCounter : public TouchClip {
  public:
+  struct Config {
+    TouchClip::Config touch;
+    bool resetInHandler = false;
+  };
+  static Config readParams(ParamSet& p);
   explicit TouchCounter(const ClipInit& init);
   bool field(std::string_view name, std::string& out) const override;
 
@@ -68,12 +110,11 @@ class TouchCounter : public TouchClip {
   void onTouchEnd(const Event& ev) override;
 
  private:
-  void onTouchEnd1(const Event& ev);
+  TouchCounter(const ClipInit& init, Config c);
+  void entered(int frame) override;
   void frame1() override;
-  void frame2();
-  void frame3();
-  void frame4();
-  void frame5();
+  void disarmOwn() override;
+  bool resetInHandler_;
 };
 
 }  // namespace pel

@@ -109,7 +109,10 @@ bool readStep(const json& j, Step& st, ParamReader& r, const std::string& at) {
         r.fail(at, "a \"goto\" step needs a \"frame\"");
         return false;
       }
-      refuse(r, aw, r.target(st.target, st.frame.empty() ? nullptr : &st.frame));
+      if (auto why = r.target(st.target, nullptr))
+        r.fail(aw, *why);
+      else if (!st.frame.empty())
+        refuse(r, at + ".frame", r.target(st.target, &st.frame));
       return true;
     }
     case Step::Op::Next:

@@ -399,6 +399,7 @@ class Loader {
       above.erase(above.begin());
     };
     if (const ClipDef* root = content_.def("Root")) visit(*root);
+    // Classes that only code creates (items) or that no span places: alone, and what they hold.
     for (auto& [name, def] : content_.defs) {
       if (placed.count(&def)) continue;
       if (const auto* check = factory_.paramCheck(def.code))
@@ -406,6 +407,7 @@ class Loader {
           file_ = def.file;
           fail("clip " + name + ": params." + f->field, f->what);
         }
+      if (name != "Root") visit(def);
     }
   }
 

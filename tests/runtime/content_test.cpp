@@ -95,5 +95,45 @@ TEST(Content, FamiliesMakeOneClassPerMemberWithTheirTexts) {
   fs::remove_all(dir);
 }
 
+// Families over a table: one member per row (its key and plain fields as variables), one per
+// number that no row has, and none for the rows that a field leaves out. Rows may sit in any
+// file; a key given twice is refused.
+TEST(Content, TableFamiliesFollowTheirRowsWhereverTheyAre) {
+  fs::path dir = fs::temp_directory_path() / ("pelmora-tables-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "clips" / "stages");
+  std::ofstream(dir / "clips" / "a.json") << R"({"clips": {
+    "Root": {},
+    "Stage${n}": {"family": {"table": "stages", "key": "n"}, "params": {"v": "${variant}"},
+                  "layers": [[{"text": "${title}"}], [{"when": {"variant": ["b"]}, "rect": [5, 5]}]]},
+    "Soon${n}": {"family": {"table": "stages", "key": "n", "missing": {"from": 1, "to": 4}}},
+    "${k}": {"family": {"table": "items", "key": "k", "except": "own"}}
+  }, "tables": {"stages": {"1": {"title": "あ", "variant": "a"}, "3": {"title": "い", "variant": "b"}}}})";
+  std::ofstream(dir / "clips" / "stages" / "s.json") << R"({"clips": {},
+    "tables": {"items": {"amc": {"targets": []}, "bmc": {"own": true}}}})";
+  std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
+  std::ofstream(dir / "bgm.mp3") << "x";
+  std::string err;
+  ClipFactory f;
+  auto c = loadContent(dir.string(), f, nullptr, err);
+  ASSERT_TRUE(c) << err;
+  EXPECT_EQ(c->def("Stage3")->params, nlohmann::json({{"v", "b"}}));  // only what it writes
+  EXPECT_EQ(c->def("Stage3")->spans.size(), 2u);
+  EXPECT_EQ(c->def("Stage1")->spans.size(), 1u);
+  EXPECT_EQ(c->graphics[c->def("Stage1")->spans[0].graphic].text, "あ");
+  EXPECT_TRUE(c->def("Soon2") && c->def("Soon4"));
+  EXPECT_FALSE(c->def("Soon1") || c->def("Soon3") || c->def("Stage2"));
+  EXPECT_TRUE(c->def("amc"));
+  EXPECT_FALSE(c->def("bmc"));
+  EXPECT_EQ(c->row("items", "amc")->file, "clips/stages/s.json");
+  std::ofstream(dir / "clips" / "stages" / "t.json")
+      << R"({"clips": {}, "tables": {"items": {"amc": {}}}})";
+  EXPECT_FALSE(loadContent(dir.string(), f, nullptr, err));
+  EXPECT_NE(err.find("clips/stages/t.json: tables.items.amc: defined twice (also in "
+                     "clips/stages/s.json)"),
+            std::string::npos)
+      << err;
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pel::test

@@ -13,6 +13,11 @@ HintPanel::HintPanel(const ClipInit& init) : Clip(init) {
   script(2, &HintPanel::frame2);
 }
 
+void HintPanel::readParams(ParamSet& p) {
+  (void)p.text("key", "");
+  (void)p.choice("closeOn", "click", {"click", "touchEnd"});
+}
+
 EventKind HintPanel::closeKind() const {
   return strParam("closeOn", "click") == "touchEnd" ? EventKind::TouchEnd : EventKind::Click;
 }
@@ -208,6 +213,13 @@ bool FailPanel::field(std::string_view name, std::string& out) const {
 ClearPanel::ClearPanel(const ClipInit& init) : Clip(init) {
   script(1, &ClearPanel::frame1);
   script(2, &ClearPanel::frame2);
+}
+
+void ClearPanel::readParams(ParamSet& p) {
+  (void)p.integer("stage", 1, 1, 24);
+  (void)p.boolean("hideMenu", false);
+  (void)p.boolean("touchEndButtons", false);
+  (void)p.boolean("review", false);
 }
 
 EventKind ClearPanel::buttonKind() const {

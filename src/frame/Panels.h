@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Steps.h"
 #include "runtime/Clip.h"
 
 namespace pel {
@@ -15,6 +16,7 @@ class StageController;
 class HintPanel : public Clip {
  public:
   explicit HintPanel(const ClipInit& init);
+  static void readParams(ParamSet& p);
   bool field(std::string_view name, std::string& out) const override;
 
   int hint = 0;
@@ -87,6 +89,7 @@ class FailPanel : public Clip {
 class ClearPanel : public Clip {
  public:
   explicit ClearPanel(const ClipInit& init);
+  static void readParams(ParamSet& p);
   bool field(std::string_view name, std::string& out) const override;
   void reSet();
   void bon();

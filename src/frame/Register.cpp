@@ -4,6 +4,7 @@
 #include "PanButton.h"
 #include "Panels.h"
 #include "PressButton.h"
+#include "Roles.h"
 #include "RootTimeline.h"
 #include "ShellClip.h"
 #include "StageController.h"
@@ -19,16 +20,16 @@ void registerFrame(ClipFactory& f) {
   f.add<ShellClip>("ShellClip");
   f.add<StopClip>("StopClip");
   f.add<PressButton>("PressButton");
-  f.add<StageController>("StageController");
+  addRole<StageController>(f, "StageController");
   f.add<IntroClip>("IntroClip");
   f.add<PanButton>("PanButton");
   f.add<ItemWindow>("ItemWindow");
   f.add<MenuPanel>("MenuPanel");
-  f.add<HintPanel>("HintPanel");
+  addRole<HintPanel>(f, "HintPanel");
   f.add<TutorialPanel>("TutorialPanel");
   f.add<InterstitialClip>("InterstitialClip");
   f.add<FailPanel>("FailPanel");
-  f.add<ClearPanel>("ClearPanel");
+  addRole<ClearPanel>(f, "ClearPanel");
   f.add<ReviewPrompt>("ReviewPrompt");
 }
 

@@ -12,6 +12,11 @@ StageController::StageController(const ClipInit& init) : Clip(init) {
   script(2, &StageController::frame2);
 }
 
+void StageController::readParams(ParamSet& p) {
+  (void)p.choice("variant", "plain",
+                 {"plain", "tutorial", "touchEndMenu", "review", "menuCopy", "moveCounter"});
+}
+
 void StageController::frame1() {
   stop();
 }

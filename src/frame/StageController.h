@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "InventoryHolder.h"
+#include "Steps.h"
 #include "runtime/Clip.h"
 
 namespace pel {
@@ -22,6 +23,7 @@ class SaveRecord;
 class StageController : public Clip, public InventoryHolder {
  public:
   explicit StageController(const ClipInit& init);
+  static void readParams(ParamSet& p);
   bool field(std::string_view name, std::string& out) const override;
   int itemCount() const override { return static_cast<int>(itemMcList.size()); }
   Clip* itemAt(int slot) const override;

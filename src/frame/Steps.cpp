@@ -404,6 +404,18 @@ std::string ParamSet::text(const char* key, const std::string& fallback) {
   return s;
 }
 
+std::string ParamSet::choice(const char* key, const std::string& fallback,
+                             std::initializer_list<const char*> allowed) {
+  std::string s = text(key, fallback);
+  std::string all;
+  for (const char* a : allowed) {
+    if (s == a) return s;
+    all += (all.empty() ? "" : ", ") + std::string(a);
+  }
+  r_.fail(where(key), "\"" + s + "\" is not one of " + all);
+  return fallback;
+}
+
 std::string ParamSet::sound(const char* key) {
   std::string s = text(key, "");
   if (!s.empty()) refuse(r_, where(key), r_.sound(s));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -112,6 +113,9 @@ class ParamSet {
   int integer(const char* key, int fallback, int min = INT_MIN, int max = INT_MAX);
   bool boolean(const char* key, bool fallback);
   std::string text(const char* key, const std::string& fallback);
+  // A text that must be one of `allowed`.
+  std::string choice(const char* key, const std::string& fallback,
+                     std::initializer_list<const char*> allowed);
   std::string sound(const char* key);
   std::string item(const char* key);
   int picture(const char* key);

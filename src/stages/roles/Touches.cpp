@@ -178,15 +178,19 @@ void TouchCounter::entered(int frame) {
 void TouchCounter::frame1() {
   parentObject = sceneOf(*this);
   setTouchPointMode(*this);
-  on(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd);
+  on(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd1);
 }
 
 void TouchCounter::disarmOwn() {
-  off(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd);
+  off(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd1);
 }
 
-void TouchCounter::onTouchEnd(const Event&) {
-  off(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd);
+void TouchCounter::onTouchEnd(const Event& ev) {
+  onTouchEnd1(ev);
+}
+
+void TouchCounter::onTouchEnd1(const Event&) {
+  off(touchClip(), EventKind::TouchEnd, &TouchCounter::onTouchEnd1);
   if (flag >= 3) {
     if (resetInHandler_)
       if (SceneContract* s = sceneOf(*this)) s->Reset();

@@ -114,6 +114,7 @@ class TouchCounter : public TouchClip {
   void entered(int frame) override;
   void frame1() override;
   void disarmOwn() override;
+  void onTouchEnd1(const Event& ev);
   bool resetInHandler_;
 };
 

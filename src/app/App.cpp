@@ -211,12 +211,12 @@ class App {
     };
     s.shot = [&](const std::string& png, std::string& error) { return shot(*L, png, error); };
     s.itemCount = [&] {
-      auto* h =
-          L->rt->root() ? dynamic_cast<InventoryHolder*>(L->rt->root()->find("game")) : nullptr;
+      auto* h = L->rt->root() ? dynamic_cast<InventoryHolder*>(L->rt->root()->findIfAny("game"))
+                              : nullptr;
       return h ? h->itemCount() : 0;
     };
     s.itemAt = [&](int i) -> Clip* {
-      auto* h = dynamic_cast<InventoryHolder*>(L->rt->root()->find("game"));
+      auto* h = dynamic_cast<InventoryHolder*>(L->rt->root()->findIfAny("game"));
       return h ? h->itemAt(i) : nullptr;
     };
     s.strayItems = [&] {

@@ -1,5 +1,6 @@
 #include "Launch.h"
 
+#include <cstdlib>
 #include <set>
 
 #include "services/Settings.h"
@@ -56,6 +57,12 @@ std::unique_ptr<Launch> Launch::make(const Content& content, const ClipFactory& 
   sv.frameClients.push_back(L->ads.get());
   sv.frameClients.push_back(L->web.get());
   sv.overlays = {L->web.get(), L->ads.get(), L->share.get()};
+  // A service left out here would fail at its first use, deep in play: stop before anything
+  // runs or is saved, and say which.
+  if (std::string missing = sv.missing(); !missing.empty()) {
+    log.warn("cannot start: the launch has no " + missing + " service");
+    std::exit(70);
+  }
   rt.start();
   return L;
 }

@@ -323,7 +323,7 @@ Clip* ScriptDriver::clip(const std::string& path) {
   Runtime& rt = *s_.rt;
   if (path == "root") return rt.root();
   if (path == "stage") return &rt.stage();
-  return rt.root()->find(path);
+  return rt.root()->findIfAny(path);  // an absent clip is the driver's to report
 }
 
 Clip* ScriptDriver::needClip(const std::string& path) {

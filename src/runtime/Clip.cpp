@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 
 #include "runtime/Keys.h"
 #include "runtime/Runtime.h"
@@ -17,13 +18,22 @@ Clip::Clip(const ClipInit& init)
     : rt_(init.rt), def_(init.def), name_(init.name), span_(init.span), params_(init.params) {
   scripts_.resize(static_cast<std::size_t>(def_->frames) + 1);
   createdTick_ = rt_->tickCount();
+  rt_->countFirstScripts(+1);
   if (span_) {
     visible_ = span_->visible;
     touchTransparent_ = !span_->touchable;
   }
 }
 
-Clip::~Clip() = default;
+Clip::~Clip() {
+  if (!firstScriptDone_) rt_->countFirstScripts(-1);
+}
+
+void Clip::markFirstScriptDone() {
+  if (firstScriptDone_) return;
+  firstScriptDone_ = true;
+  rt_->countFirstScripts(-1);
+}
 
 ListenerRegistry& Clip::registry() const {
   return rt_->registry();
@@ -32,14 +42,17 @@ ListenerRegistry& Clip::registry() const {
 int Clip::intParam(std::string_view key, int fallback) const {
   auto it = params_.find(key);
   if (it == params_.end()) return fallback;
-  if (it->is_number_integer()) return it->get<int>();
-  if (it->is_string()) {
-    // A number written as text ("7" from a family); anything else keeps the fallback.
-    const std::string& s = it->get_ref<const std::string&>();
+  if (it->is_number()) {
+    double d = it->get<double>();
+    if (d == std::floor(d) && d >= INT_MIN && d <= INT_MAX) return static_cast<int>(d);
+  } else if (it->is_string()) {
+    const std::string& t = it->get_ref<const std::string&>();
     int v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec == std::errc() && end == s.data() + s.size()) return v;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec == std::errc() && end == t.data() + t.size() && !t.empty()) return v;
   }
+  rt_->warnOnce("clip class " + className() + " (" + path() + "): param \"" + std::string(key) +
+                "\" is " + it->dump() + ", not a whole number; using " + std::to_string(fallback));
   return fallback;
 }
 
@@ -66,13 +79,49 @@ Clip* Clip::ancestor(int n) const {
   return const_cast<Clip*>(c);
 }
 
-Clip* Clip::child(std::string_view name) const {
+Clip* Clip::childIfAny(std::string_view name) const {
   for (const auto& c : children_)
     if (c->name_ == name) return c.get();
   return nullptr;
 }
 
+Clip* Clip::child(std::string_view name) const {
+  if (Clip* c = childIfAny(name)) return c;
+  warnMissing(name);
+  return nullptr;
+}
+
 Clip* Clip::find(std::string_view path) const {
+  if (Clip* c = findIfAny(path)) return c;
+  warnMissing(path);
+  return nullptr;
+}
+
+void Clip::warnMissing(std::string_view what) const {
+  const bool chain = what.find('.') != std::string_view::npos;
+  rt_->warnOnce("clip class " + className() + " (" + path() + ") has " +
+                (chain ? "nothing at \"" : "no child \"") + std::string(what) + "\" on frame " +
+                std::to_string(frame_));
+}
+
+void Clip::warnNoSource(EventKind kind) const {
+  rt_->warnOnce("clip class " + className() + " (" + path() + ") arms a " + eventKindName(kind) +
+                " listener on an absent clip or service");
+}
+
+std::string Clip::path() const {
+  if (!parent_) return name_;
+  std::vector<const Clip*> chain;
+  for (const Clip* c = this; c && c->parent_; c = c->parent_) chain.push_back(c);
+  std::string out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!out.empty()) out += '.';
+    out += (*it)->name_.empty() ? "(" + (*it)->className() + ")" : (*it)->name_;
+  }
+  return out;
+}
+
+Clip* Clip::findIfAny(std::string_view path) const {
   const Clip* c = this;
   while (c && !path.empty()) {
     std::size_t dot = path.find('.');
@@ -85,15 +134,16 @@ Clip* Clip::find(std::string_view path) const {
         if (Clip* hit = ch->find(path)) return hit;
       return nullptr;
     }
-    c = c->child(seg);
+    c = c->childIfAny(seg);
   }
   return const_cast<Clip*>(c);
 }
 
 int Clip::frameOf(std::string_view label) const {
   if (auto f = def_->frameOf(label)) return *f;
-  rt_->warn("clip class " + def_->name + " has no label \"" + std::string(label) + "\"");
-  return 1;
+  rt_->warnOnce("clip class " + def_->name + " (" + path() + ") has no label \"" +
+                std::string(label) + "\"");
+  return 0;
 }
 
 void Clip::setScript(int frame, HandlerKey key, ScriptThunk thunk) {
@@ -114,10 +164,17 @@ void Clip::gotoAndPlay(int frame) {
   go(frame, true);
 }
 void Clip::gotoAndStop(std::string_view label) {
-  go(frameOf(label), false);
+  goLabel(label, false);
 }
 void Clip::gotoAndPlay(std::string_view label) {
-  go(frameOf(label), true);
+  goLabel(label, true);
+}
+// An unknown label is a mistake of the code or the content: the clip stays where it is.
+void Clip::goLabel(std::string_view label, bool play) {
+  if (removed_) return;
+  if (auto f = def_->frameOf(label)) return go(*f, play);
+  rt_->warnOnce("clip class " + def_->name + " (" + path() + ") has no label \"" +
+                std::string(label) + "\"; it stays on frame " + std::to_string(frame_));
 }
 void Clip::stop() {
   playing_ = false;
@@ -135,15 +192,23 @@ void Clip::nextFrame() {
 void Clip::go(int frame, bool play) {
   if (removed_) return;
   frame = std::clamp(frame, 1, def_->frames);
+  if (frame == frame_) {
+    playing_ = play;
+    return;
+  }
+  if (!rt_->beginEntry(*this, frame)) return;  // runaway nesting: refused and logged
   playing_ = play;
-  if (frame == frame_) return;
   movedTick_ = rt_->tickCount();
   enterFrame(frame);
+  rt_->endEntry();
 }
 
 void Clip::advance() {
   if (removed_ || def_->frames <= 1) return;
-  enterFrame(frame_ < def_->frames ? frame_ + 1 : 1);
+  const int next = frame_ < def_->frames ? frame_ + 1 : 1;
+  if (!rt_->beginEntry(*this, next)) return;
+  enterFrame(next);
+  rt_->endEntry();
 }
 
 void Clip::enterFrame(int frame) {
@@ -173,18 +238,18 @@ void Clip::enterFrame(int frame) {
   }
 
   // 2. Children whose span starts to hold the frame are created, all before any script runs.
-  std::vector<Clip*> fresh;
   for (const Span& s : def_->spans) {
     if (!s.isChild || !holds(s, frame) || holds(s, old)) continue;
-    fresh.push_back(createFromSpan(s));
+    createFromSpan(s);
   }
   for (auto& c : children_) {
     if (c->span_ && holds(*c->span_, old)) c->applyKeys();
   }
   rebuildDisplay();
 
-  // 3. Their first-frame scripts, innermost first, siblings bottom first.
-  for (Clip* c : fresh) c->runFirstFrameScripts();
+  // 3. Their first-frame scripts, innermost first, siblings bottom first, together with any
+  //    that an outer entry left waiting in this subtree when one of its scripts moved us here.
+  if (rt_->firstScriptsWaiting()) runFirstFrameScripts();
 
   // 4. This clip's own script, unless a nested move has taken it elsewhere meanwhile.
   if (!removed_ && frame_ == frame) runScript(frame);
@@ -234,7 +299,7 @@ void Clip::runFirstFrameScripts() {
   for (Clip* c : order) {
     // A clip already removed, or moved off frame 1 by an earlier script, skips its first script.
     if (c->firstScriptDone_) continue;
-    c->firstScriptDone_ = true;
+    c->markFirstScriptDone();
     if (c->removed_ || c->entries_ > 0) continue;
     c->runScript(1);
   }
@@ -305,18 +370,21 @@ bool Clip::shownOnStage() const {
 
 Clip* Clip::addChild(std::unique_ptr<Clip> c) {
   if (removed_ || !c) return nullptr;
+  if (!rt_->beginEntry(*c, 1)) return nullptr;  // runaway nesting: refused and logged
   c->parent_ = this;
   c->codeSeq_ = ++codeSeq_;
   Clip* raw = c.get();
   children_.push_back(std::move(c));  // always last: above everything authored
   rebuildDisplay();
   raw->runFirstFrameScripts();
+  rt_->endEntry();
   return raw;
 }
 
 void Clip::markRemoved() {
   removed_ = true;
   playing_ = false;
+  markFirstScriptDone();
   rt_->noteRemoved(this);
   for (auto& c : children_) c->markRemoved();
 }
@@ -346,6 +414,41 @@ Affine Clip::stageMatrix() const {
 }
 
 namespace {
+bool inShape(Graphic::Kind kind, double x, double y, double w, double h, double r) {
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > w || y > h) return false;
+  if (kind == Graphic::Kind::Ellipse) {
+    double nx = (x - w / 2) / (w / 2), ny = (y - h / 2) / (h / 2);
+    return nx * nx + ny * ny <= 1;
+  }
+  r = std::min(r, std::min(w, h) / 2);
+  if (r <= 0) return true;
+  // Outside the corner squares the box counts; inside one, the corner's circle.
+  double dx = x - std::clamp(x, r, w - r), dy = y - std::clamp(y, r, h - r);
+  return dx * dx + dy * dy <= r * r;
+}
+
+// The alpha of "#rrggbb" (opaque) or "#rrggbbaa"; none for an empty colour.
+int colorAlpha(const std::string& c) {
+  if (c.empty()) return 0;
+  if (c.size() != 9) return 255;
+  int a = 0;
+  std::from_chars(c.data() + 7, c.data() + 9, a, 16);
+  return a;
+}
+
+// Whether a point in a graphic's own units falls where it draws. Pictures and texts take their
+// box; a shape takes its outline (an ellipse, a rectangle with its rounded corners), only its
+// line when it has a line and no fill, and its outline when it draws nothing (a hit area).
+bool covers(const Graphic& g, double x, double y) {
+  if (g.kind == Graphic::Kind::Picture || g.kind == Graphic::Kind::Text)
+    return x >= 0 && y >= 0 && x <= g.w && y <= g.h;
+  if (!inShape(g.kind, x, y, g.w, g.h, g.radius)) return false;
+  const bool fill = colorAlpha(g.fill) > 0, line = colorAlpha(g.stroke) > 0 && g.line > 0;
+  if (fill || !line || g.line * 2 >= std::min(g.w, g.h)) return true;
+  const double l = g.line;
+  return !inShape(g.kind, x - l, y - l, g.w - 2 * l, g.h - 2 * l, g.radius - l);
+}
+
 void boundsInto(const Clip& c, const Affine& m, const Runtime& rt, Rect& out) {
   for (const Clip::Item& it : c.displayList()) {
     if (it.span) {
@@ -369,7 +472,7 @@ Clip* hitInto(Clip& c, const Affine& m, double px, double py, const Runtime& rt)
       if (!gm.invert(inv)) continue;
       double lx, ly;
       inv.apply(px, py, lx, ly);
-      if (lx >= 0 && ly >= 0 && lx <= g.w && ly <= g.h) return &c;
+      if (covers(g, lx, ly)) return &c;
     } else {
       Clip* ch = it->child;
       if (!ch->visible() || ch->touchTransparent()) continue;

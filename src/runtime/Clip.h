@@ -34,7 +34,12 @@ struct ClipInit {
 // - Entering frame f: children whose span does not hold f are removed; children whose span
 //   starts to hold f are created (with their own frame-1 children); the first-frame scripts
 //   of the new clips run innermost first, siblings bottom first; then this clip's script for f.
-// - A goto is synchronous: all of the above has happened when the call returns.
+// - A goto is synchronous: all of the above has happened when the call returns. A goto made
+//   while an outer frame entry is still running its first-frame scripts (a first-frame script
+//   that moves its parent, say) first runs the first-frame scripts still waiting in the moved
+//   clip's subtree, so every child of the new frame has run its script before the call returns.
+// - Frame entries nest (a script moves a clip whose script moves another ...) up to a fixed
+//   depth; a goto beyond it is refused with one logged error naming the clips and frames.
 class Clip : public EventSource {
  public:
   explicit Clip(const ClipInit& init);
@@ -57,13 +62,21 @@ class Clip : public EventSource {
   // The n-th ancestor: 1 = parent, 2 = grandparent ...
   Clip* ancestor(int n) const;
   // The named child on the current frame, or nullptr when the current frame does not hold it.
+  // A child that a handler needs: its absence is a mistake and is logged once, naming this
+  // clip's class, its path and the name. Where absence is a normal case, use childIfAny.
   Clip* child(std::string_view name) const;
+  Clip* childIfAny(std::string_view name) const;
   template <class T>
   T* childAs(std::string_view name) const {
     return dynamic_cast<T*>(child(name));
   }
   // A dot-separated chain of names from this clip ("dBox.hMc"); "*" matches any one child.
+  // find logs a chain that does not resolve, like child; findIfAny is silent.
   Clip* find(std::string_view path) const;
+  Clip* findIfAny(std::string_view path) const;
+  // Instance names from the root joined by dots ("root.game.bg"); an unnamed clip shows its
+  // class in parentheses.
+  std::string path() const;
   std::size_t childCount() const { return children_.size(); }
   Clip* childAt(std::size_t i) const { return children_[i].get(); }
   bool isRemoved() const { return removed_; }
@@ -123,13 +136,16 @@ class Clip : public EventSource {
   void startTouchDrag(int touchId);
   void stopTouchDrag(int touchId);
 
-  // ---- listeners; this clip is the owner. A null source is ignored.
+  // ---- listeners; this clip is the owner. Arming on a null source adds nothing and is logged
+  // (the clip or service it meant is absent); removing from a null source does nothing.
   template <class T>
   void on(EventSource* src, EventKind kind, void (T::*fn)(const Event&)) {
+    if (!src) return warnNoSource(kind);
     registry().add(src, kind, this, HandlerKey::of(fn), &thunkEv<T>);
   }
   template <class T>
   void on(EventSource* src, EventKind kind, void (T::*fn)()) {
+    if (!src) return warnNoSource(kind);
     registry().add(src, kind, this, HandlerKey::of(fn), &thunkNoArg<T>);
   }
   template <class F>
@@ -148,6 +164,8 @@ class Clip : public EventSource {
   void applyKeys();
   // Runs the first-frame scripts of a newly built subtree (innermost first); used by the runtime.
   void runFirstFrameScripts();
+  // Whether this clip's first-frame script is still to run (or to be skipped).
+  bool firstScriptPending() const { return !firstScriptDone_; }
 
   // Drawing: the graphic spans of the current frame and the children, bottom first.
   struct Item {
@@ -168,8 +186,9 @@ class Clip : public EventSource {
   }
   template <class T>
   void script(std::string_view label, void (T::*fn)()) {
-    setScript(frameOf(label), HandlerKey::of(fn), &thunkScript<T>);
+    if (int f = frameOf(label)) setScript(f, HandlerKey::of(fn), &thunkScript<T>);
   }
+  // The frame of a label of this clip's class; an unknown label is logged and gives 0 (no frame).
   int frameOf(std::string_view label) const;
   ListenerRegistry& registry() const;
 
@@ -192,7 +211,11 @@ class Clip : public EventSource {
     (static_cast<T*>(owner)->*key.as<void (T::*)()>())();
   }
   void setScript(int frame, HandlerKey key, ScriptThunk thunk);
+  void warnNoSource(EventKind kind) const;
+  void warnMissing(std::string_view what) const;
   void go(int frame, bool play);
+  void goLabel(std::string_view label, bool play);
+  void markFirstScriptDone();
   void enterFrame(int frame);
   void buildFrame1();
   Clip* createFromSpan(const Span& s);

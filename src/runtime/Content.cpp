@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -31,61 +32,169 @@ struct ContentError {
   throw ContentError{std::move(where), std::move(what)};
 }
 
-// "${k}", "${k+1}", "${k-1}" inside strings, for families and repeated spans; a family's
-// "each" entries may also give texts ("${label}").
-using Vars = std::map<std::string, json>;
+// "${k}", "${k+1}", "${k - 1}" inside strings, for families and repeated spans; a family's
+// "each" entries may also give texts ("${label}"). A variable's name is ASCII letters, digits
+// and "_", not starting with a digit; spaces may follow the name and stand around the sign. A
+// reference to a name that is not a variable here stays as it is (an outer family leaves a
+// span's "${k}" to its foreach).
+using Vars = std::map<std::string, json, std::less<>>;
 
-std::string substitute(const std::string& s, const Vars& vars) {
-  static const std::regex re(R"(\$\{([A-Za-z_][A-Za-z0-9_]*)\s*(([+-])\s*([0-9]+))?\})");
-  std::string out;
-  auto begin = std::sregex_iterator(s.begin(), s.end(), re);
-  std::size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    auto v = vars.find(m[1].str());
-    if (v == vars.end()) continue;
-    std::string text;
-    if (v->second.is_number_integer()) {
-      int n = v->second.get<int>();
-      if (m[2].matched) n += (m[3].str() == "+" ? 1 : -1) * std::stoi(m[4].str());
-      text = std::to_string(n);
-    } else if (v->second.is_string()) {
-      text = v->second.get<std::string>();
-    } else {
-      text = v->second.dump();
-    }
-    out += s.substr(last, m.position(0) - last);
-    out += text;
-    last = m.position(0) + m.length(0);
+// Where in a definition a value sits, rendered only for a message: the root names the clip
+// (or span) and the separator before the first field ("clip Btn3: layers[0][2].text").
+struct JsonPath {
+  const JsonPath* up = nullptr;
+  std::string_view key;                // an object member, or
+  std::size_t index = 0;               // an array element when key is empty
+  const std::string* where = nullptr;  // the root only
+  const char* sep = ": ";              // the root only
+  static JsonPath root(const std::string& where, const char* sep = ": ") {
+    JsonPath p;
+    p.where = &where;
+    p.sep = sep;
+    return p;
   }
-  out += s.substr(last);
+  JsonPath member(std::string_view k) const {
+    JsonPath p;
+    p.up = this;
+    p.key = k;
+    return p;
+  }
+  JsonPath element(std::size_t i) const {
+    JsonPath p;
+    p.up = this;
+    p.index = i;
+    return p;
+  }
+  std::string str() const {
+    std::vector<const JsonPath*> chain;
+    const JsonPath* root = this;
+    for (; root->up; root = root->up) chain.push_back(root);
+    std::string out = root->where ? *root->where : std::string();
+    const char* sep = root->sep;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if ((*it)->key.empty()) {
+        out += "[" + std::to_string((*it)->index) + "]";
+      } else {
+        out += sep;
+        out += (*it)->key;
+      }
+      sep = ".";
+    }
+    return out;
+  }
+};
+
+struct Ref {
+  std::size_t begin = 0, end = 0;  // the whole "${...}"
+  std::string_view name;
+  char sign = 0;  // '+', '-' or 0 for none
+  std::string_view digits;
+};
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isNameStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// The reference that starts at s[i], when "${" there opens a well-formed one.
+std::optional<Ref> refAt(std::string_view s, std::size_t i) {
+  if (s.compare(i, 2, "${") != 0) return std::nullopt;
+  std::size_t p = i + 2;
+  if (p >= s.size() || !isNameStart(s[p])) return std::nullopt;
+  Ref r;
+  r.begin = i;
+  const std::size_t name = p;
+  while (p < s.size() && (isNameStart(s[p]) || isDigit(s[p]))) ++p;
+  r.name = s.substr(name, p - name);
+  while (p < s.size() && isSpace(s[p])) ++p;
+  if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
+    r.sign = s[p++];
+    while (p < s.size() && isSpace(s[p])) ++p;
+    const std::size_t digits = p;
+    while (p < s.size() && isDigit(s[p])) ++p;
+    if (p == digits) return std::nullopt;
+    r.digits = s.substr(digits, p - digits);
+  }
+  if (p >= s.size() || s[p] != '}') return std::nullopt;
+  r.end = p + 1;
+  return r;
+}
+
+// What one reference stands for: the variable as it is, or for "${k+N}" the number k + N,
+// which must be a whole number inside the range of an int.
+json refValue(const Ref& r, const json& v, std::string_view text, const JsonPath& at) {
+  if (!r.sign) return v;
+  auto refused = [&](const std::string& why) {
+    fail(at.str(), "\"" + std::string(text.substr(r.begin, r.end - r.begin)) + "\": " + why);
+  };
+  if (!v.is_number_integer()) refused(std::string(r.name) + " is not a whole number");
+  constexpr long long lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi))
+    refused("number out of range");
+  long long n = v.get<long long>(), offset = 0;
+  for (char c : r.digits) {
+    offset = offset * 10 + (c - '0');
+    if (offset > hi) refused("number out of range");
+  }
+  n += r.sign == '+' ? offset : -offset;
+  if (n < lo || n > hi) refused("number out of range");
+  return static_cast<int>(n);
+}
+
+std::string substitute(std::string_view s, const Vars& vars, const JsonPath& at) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = s.find("${"); i != std::string_view::npos; i = s.find("${", i + 1)) {
+    auto r = refAt(s, i);
+    if (!r) continue;
+    auto v = vars.find(r->name);
+    if (v == vars.end()) {
+      i = r->end - 1;
+      continue;
+    }
+    json value = refValue(*r, v->second, s, at);
+    out.append(s, copied, r->begin - copied);
+    if (value.is_string())
+      out += value.get_ref<const std::string&>();
+    else
+      out += value.dump();
+    copied = r->end;
+    i = r->end - 1;
+  }
+  if (copied == 0) return std::string(s);
+  out.append(s, copied);
   return out;
 }
 
-json substituteAll(const json& j, const Vars& vars) {
+// Substitutes in every string of a definition. A string that is exactly one reference takes
+// the variable's value as it is (a number, a list), or for "${k+N}" the number; every other
+// string stays a string.
+json substituteAll(const json& j, const Vars& vars, const JsonPath& at) {
   if (vars.empty()) return j;
   if (j.is_string()) {
-    const std::string& orig = j.get_ref<const std::string&>();
-    // A field that is only one variable takes that variable's value as it is (a number, a list).
-    static const std::regex whole(R"(\$\{([A-Za-z_][A-Za-z0-9_]*)\})");
-    std::smatch m;
-    if (std::regex_match(orig, m, whole))
-      if (auto v = vars.find(m[1].str()); v != vars.end()) return v->second;
-    std::string s = substitute(orig, vars);
-    // A field that is only a number after substitution becomes that number.
-    if (!s.empty() && s != orig &&
-        std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(c) || c == '-'; }))
-      return std::stoi(s);
-    return s;
+    std::string_view s = j.get_ref<const std::string&>();
+    if (s.find("${") == std::string_view::npos) return j;
+    if (auto r = refAt(s, 0); r && r->end == s.size())
+      if (auto v = vars.find(r->name); v != vars.end()) return refValue(*r, v->second, s, at);
+    return substitute(s, vars, at);
   }
   if (j.is_array()) {
     json a = json::array();
-    for (auto& e : j) a.push_back(substituteAll(e, vars));
+    for (std::size_t i = 0; i < j.size(); ++i)
+      a.push_back(substituteAll(j[i], vars, at.element(i)));
     return a;
   }
   if (j.is_object()) {
     json o = json::object();
-    for (auto& [k, v] : j.items()) o[substitute(k, vars)] = substituteAll(v, vars);
+    for (auto& [k, v] : j.items()) {
+      JsonPath here = at.member(k);
+      o[substitute(k, vars, here)] = substituteAll(v, vars, here);
+    }
     return o;
   }
   return j;
@@ -161,6 +270,9 @@ bool svgSize(const fs::path& p, double& w, double& h) {
   return false;
 }
 
+// More frames than any clip needs (an hour at 30 frames a second): a typing mistake.
+constexpr long long kMaxFrames = 100000;
+
 class Loader {
  public:
   Loader(Content& c, const ClipFactory& f, TextMeasurer* m)
@@ -225,9 +337,11 @@ class Loader {
           for (int n = r.from; n <= r.to; ++n) members.push_back(Vars{{r.var, n}});
         }
         for (const Vars& vars : members) {
-          std::string member = substitute(name, vars);
+          const std::string nameWhere = "clip " + name;
+          std::string member = substitute(name, vars, JsonPath::root(nameWhere));
           if (member == name) fail(fw, "the class name must contain one of the family's variables");
-          json dd = substituteAll(d, vars);
+          const std::string memberWhere = "clip " + member;
+          json dd = substituteAll(d, vars, JsonPath::root(memberWhere));
           dd.erase("family");
           if (!dd.contains("params")) dd["params"] = json::object();
           for (auto& [k, v] : vars) dd["params"][k] = v;
@@ -435,10 +549,10 @@ class Loader {
 
   int frameRef(const json& v, const ClipDef& def, const std::string& where) {
     if (v.is_number_integer()) {
-      int f = v.get<int>();
+      long long f = v.get<long long>();
       if (f < 1 || f > def.frames)
-        fail(where, "frame " + std::to_string(f) + " is outside 1.." + std::to_string(def.frames));
-      return f;
+        fail(where, "frame " + v.dump() + " is outside 1.." + std::to_string(def.frames));
+      return static_cast<int>(f);
     }
     if (v.is_string()) {
       auto f = def.frameOf(v.get<std::string>());
@@ -473,8 +587,13 @@ class Loader {
     def.name = name;
     def.file = file_;
     def.code = str(d, "code", "", where);
-    def.frames = static_cast<int>(num(d, "frames", 1, where));
-    if (def.frames < 1) fail(where + ": frames", "must be at least 1");
+    if (d.contains("frames")) {
+      const json& f = d["frames"];
+      if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > kMaxFrames)
+        fail(where + ": frames", "expected a whole number of frames from 1 to " +
+                                     std::to_string(kMaxFrames) + ", not " + f.dump());
+      def.frames = f.get<int>();
+    }
     if (d.contains("params")) {
       if (!d["params"].is_object()) fail(where + ": params", "expected an object");
       def.params = d["params"];
@@ -482,7 +601,7 @@ class Loader {
     if (d.contains("labels")) {
       if (!d["labels"].is_object()) fail(where + ": labels", "expected an object of label → frame");
       for (auto& [k, v] : d["labels"].items()) {
-        if (!v.is_number_integer() || v.get<int>() < 1 || v.get<int>() > def.frames)
+        if (!v.is_number_integer() || v.get<long long>() < 1 || v.get<long long>() > def.frames)
           fail(where + ": labels." + k, "frame outside 1.." + std::to_string(def.frames));
         def.labels[k] = v.get<int>();
       }
@@ -502,9 +621,10 @@ class Loader {
           if (sj.contains("foreach")) {
             Range r = readRange(sj["foreach"], sw + ".foreach");
             for (int n = r.from; n <= r.to; ++n) {
-              json one = substituteAll(sj, Vars{{r.var, n}});
+              const std::string oneWhere = sw + "(" + r.var + "=" + std::to_string(n) + ")";
+              json one = substituteAll(sj, Vars{{r.var, n}}, JsonPath::root(oneWhere, "."));
               one.erase("foreach");
-              readSpan(def, one, sw + "(" + r.var + "=" + std::to_string(n) + ")", depth++);
+              readSpan(def, one, oneWhere, depth++);
             }
           } else {
             readSpan(def, sj, sw, depth++);

@@ -29,6 +29,46 @@ enum class EventKind : std::uint8_t {
   WebLocationChanging,
 };
 
+inline const char* eventKindName(EventKind k) {
+  switch (k) {
+    case EventKind::TouchBegin:
+      return "touch begin";
+    case EventKind::TouchEnd:
+      return "touch end";
+    case EventKind::Press:
+      return "press";
+    case EventKind::Release:
+      return "release";
+    case EventKind::Click:
+      return "click";
+    case EventKind::RollOut:
+      return "roll-out";
+    case EventKind::Swipe:
+      return "swipe";
+    case EventKind::EnterFrame:
+      return "enter frame";
+    case EventKind::AdLoaded:
+      return "ad loaded";
+    case EventKind::Reward:
+      return "reward";
+    case EventKind::Activate:
+      return "activate";
+    case EventKind::Deactivate:
+      return "deactivate";
+    case EventKind::SoundComplete:
+      return "sound complete";
+    case EventKind::ShareResult:
+      return "share result";
+    case EventKind::WebComplete:
+      return "web complete";
+    case EventKind::WebError:
+      return "web error";
+    case EventKind::WebLocationChanging:
+      return "web location changing";
+  }
+  return "event";
+}
+
 enum class AdType { Banner, RewardedVideo, Interstitial };
 
 struct Event {

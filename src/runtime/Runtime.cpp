@@ -31,11 +31,59 @@ void Runtime::warn(const std::string& msg) const {
     std::cerr << "pelmora: " << msg << "\n";
 }
 
+void Runtime::warnOnce(const std::string& msg) {
+  if (warned_.insert(msg).second) warn(msg);
+}
+
+bool Runtime::beginEntry(Clip& c, int frame) {
+  if (static_cast<int>(entries_.size()) >= kMaxEntryDepth) {
+    if (!runawayReported_) {
+      runawayReported_ = true;
+      warnOnce(runawayMessage(c, frame));
+    }
+    return false;
+  }
+  entries_.push_back(Entry{&c, frame});
+  return true;
+}
+
+void Runtime::endEntry() {
+  entries_.pop_back();
+  if (entries_.empty()) runawayReported_ = false;
+}
+
+std::string Runtime::runawayMessage(const Clip& c, int frame) const {
+  // Every clip of the chain once, in the order it joined, with the frames it was sent to.
+  std::vector<std::pair<const Clip*, std::set<int>>> involved;
+  auto note = [&](const Clip* clip, int f) {
+    for (auto& [k, frames] : involved)
+      if (k == clip) return void(frames.insert(f));
+    involved.push_back({clip, {f}});
+  };
+  for (const Entry& e : entries_) note(e.clip, e.frame);
+  note(&c, frame);
+  std::string msg = "frame scripts send clips to frames more than " +
+                    std::to_string(kMaxEntryDepth) + " deep; the move of " + c.path() +
+                    " to frame " + std::to_string(frame) + " was not made. Clips and frames: ";
+  for (std::size_t i = 0; i < involved.size(); ++i) {
+    const auto& [clip, frames] = involved[i];
+    if (i) msg += "; ";
+    msg += clip->path() + " (" + clip->className() + ") frame";
+    msg += frames.size() > 1 ? "s " : " ";
+    bool first = true;
+    for (int f : frames) {
+      msg += (first ? "" : ", ") + std::to_string(f);
+      first = false;
+    }
+  }
+  return msg;
+}
+
 void Runtime::start() {
   ClipInit init{this, &stageDef_, "stage", nullptr, nlohmann::json::object()};
   stage_ = std::make_unique<Clip>(init);
   stage_->stop();
-  stage_->firstScriptDone_ = true;
+  stage_->markFirstScriptDone();
   auto root = create("Root", "root");
   root_ = stage_->addChild(std::move(root));
 }
@@ -241,9 +289,11 @@ void Runtime::handleInput(const RawInput& in) {
   switch (in.type) {
     case RawInput::Type::Down: {
       if (isDown) return;  // a second down for the same point
+      // Only a finger that lands while no other is down becomes primary; when the primary one
+      // lifts first, the others stay secondary until they are all up.
+      const bool primary = touchPos_.empty();
       touchPos_.push_back(TouchPos{id, x, y});
-      if (primaryId_ < 0) primaryId_ = id;
-      const bool primary = id == primaryId_;
+      if (primary) primaryId_ = id;
       if (primary) movePointer(x, y);
       Clip* target = touchTargetAt(x, y);
       if (inputMode_ == InputMode::TouchPoint)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -71,6 +72,11 @@ class Runtime : public EventSink {
                                const nlohmann::json& params = nlohmann::json::object());
   const Graphic& graphic(int index) const { return content_.graphics[index]; }
   void warn(const std::string& msg) const;
+  // The same message only the first time (a lookup that fails every frame says so once).
+  void warnOnce(const std::string& msg);
+
+  // How deep frame entries may nest before a goto is refused.
+  static constexpr int kMaxEntryDepth = 64;
 
   // ---- used by clips
   std::unique_ptr<Clip> instantiate(const Span& span);
@@ -78,6 +84,12 @@ class Runtime : public EventSink {
   void noteRemoved(Clip* c);
   void startDrag(Clip* c, int touchId);
   void stopDrag(Clip* c, int touchId);
+  // Clips whose first-frame script has neither run nor been skipped yet.
+  void countFirstScripts(int delta) { firstScriptsWaiting_ += delta; }
+  bool firstScriptsWaiting() const { return firstScriptsWaiting_ > 0; }
+  // Brackets a frame entry; false (and one logged error) when entries nest too deep.
+  bool beginEntry(Clip& c, int frame);
+  void endEntry();
 
   // The clip a stage point would touch (nullptr: the stage itself).
   Clip* touchTargetAt(double sx, double sy);
@@ -104,6 +116,7 @@ class Runtime : public EventSink {
   void advanceAll();
   void collectPlaying(Clip* c);
   void drawClip(Canvas& canvas, const Clip& c, const Affine& m, double alpha) const;
+  std::string runawayMessage(const Clip& c, int frame) const;
 
   const Content& content_;
   const ClipFactory& factory_;
@@ -122,8 +135,17 @@ class Runtime : public EventSink {
   std::vector<Drag> drags_;
   std::vector<Clip*> playing_;
   std::vector<Clip*> path_, hoverPath_, newHover_;
+  std::set<std::string, std::less<>> warned_;
+  int firstScriptsWaiting_ = 0;
+  struct Entry {
+    Clip* clip;
+    int frame;
+  };
+  std::vector<Entry> entries_;  // frame entries now running, outermost first
+  bool runawayReported_ = false;
 
-  // The primary pointer: the mouse, or the first finger down while no other is.
+  // The primary pointer: the mouse, or the first finger down while no other is. It stays the
+  // only one until every finger is up: a finger that lands beside it never becomes primary.
   struct TouchPos {
     int id;
     double x, y;

@@ -163,6 +163,28 @@ struct Services {
   Log* log = nullptr;
   std::vector<FrameClient*> frameClients;
   std::vector<Overlay*> overlays;  // bottom first
+
+  // The services that the game calls without asking whether they are there (all but `share`,
+  // which start-up creates where supported, and its provider), named; empty when none is
+  // missing. A launch checks this before it starts the runtime.
+  std::string missing() const {
+    std::string out;
+    auto need = [&out](const void* p, const char* name) {
+      if (p) return;
+      if (!out.empty()) out += ", ";
+      out += name;
+    };
+    need(sound, "sound");
+    need(saves, "saves");
+    need(ads, "ads");
+    need(device, "device");
+    need(browser, "browser");
+    need(web, "web view");
+    need(clock, "clock");
+    need(settings, "settings");
+    need(log, "log");
+    return out;
+  }
 };
 
 }  // namespace pel

@@ -10,7 +10,7 @@ namespace {
 // armed and was touched during the first outcome's animation) is not replaced or covered.
 bool outcomeShown(StageController& c) {
   Clip* gover = c.child("gover");
-  Clip* sc = c.child("sc");
+  Clip* sc = c.childIfAny("sc");  // stage 25 has no clear panel
   return (gover && gover->currentFrame() != 1) || (sc && sc->currentFrame() != 1);
 }
 

@@ -157,7 +157,7 @@ void StageScene::Reset() {
   if (!cfg_.itemFlag.empty() && flag(cfg_.itemFlag)) c->itReset();
   disarmGoal();
   for (const char* name : {"leftBtn", "rightBtn", "botmb"})
-    if (Clip* b = c->child(name)) b->gotoAndStop(2);
+    if (Clip* b = c->childIfAny(name)) b->gotoAndStop(2);
   if (Clip* me = c->child("meBtn")) me->setVisible(false);
 }
 
@@ -196,13 +196,13 @@ void StageScene::merge(const Merge& m) {
 void StageScene::btnOn() {
   Clip* c = parent();
   for (const char* name : {"leftBtn", "rightBtn"})
-    if (Clip* b = c ? c->child(name) : nullptr) b->setVisible(true);
+    if (Clip* b = c ? c->childIfAny(name) : nullptr) b->setVisible(true);
 }
 
 void StageScene::btnOff() {
   Clip* c = parent();
   for (const char* name : {"leftBtn", "rightBtn"})
-    if (Clip* b = c ? c->child(name) : nullptr) b->setVisible(false);
+    if (Clip* b = c ? c->childIfAny(name) : nullptr) b->setVisible(false);
 }
 
 }  // namespace pel

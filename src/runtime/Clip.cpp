@@ -110,9 +110,9 @@ void Clip::warnNoSource(EventKind kind) const {
 }
 
 std::string Clip::path() const {
-  if (!parent_) return name_;
+  if (!parent_ || !parent_->parent_) return name_;  // the stage, the root
   std::vector<const Clip*> chain;
-  for (const Clip* c = this; c && c->parent_; c = c->parent_) chain.push_back(c);
+  for (const Clip* c = this; c->parent_ && c->parent_->parent_; c = c->parent_) chain.push_back(c);
   std::string out;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (!out.empty()) out += '.';

@@ -74,8 +74,8 @@ class Clip : public EventSource {
   // find logs a chain that does not resolve, like child; findIfAny is silent.
   Clip* find(std::string_view path) const;
   Clip* findIfAny(std::string_view path) const;
-  // Instance names from the root joined by dots ("root.game.bg"); an unnamed clip shows its
-  // class in parentheses.
+  // Instance names below the root joined by dots, as the test driver names clips ("game.bg";
+  // "root" and "stage" for those two); an unnamed clip shows its class in parentheses.
   std::string path() const;
   std::size_t childCount() const { return children_.size(); }
   Clip* childAt(std::size_t i) const { return children_[i].get(); }

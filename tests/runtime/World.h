@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/Register.h"
 #include "runtime/ClipFactory.h"
@@ -21,7 +23,24 @@ inline ClipFactory gameFactory() {
   return f;
 }
 
-// A small display tree from inline content, for runtime tests.
+// Keeps every warning, for tests that expect one (or none).
+class RecordingLog : public Log {
+ public:
+  void warn(std::string_view msg) override { lines.emplace_back(msg); }
+  // How many warnings hold every one of the parts.
+  int count(std::initializer_list<std::string_view> parts) const {
+    int n = 0;
+    for (const auto& l : lines) {
+      bool all = true;
+      for (auto p : parts) all = all && l.find(p) != std::string::npos;
+      n += all;
+    }
+    return n;
+  }
+  std::vector<std::string> lines;
+};
+
+// A small display tree from inline content, for runtime tests. Warnings go to `log`.
 class World {
  public:
   explicit World(const std::string& clipsJson, ClipFactory factory = {})
@@ -41,6 +60,7 @@ class World {
       return;
     }
     content_ = std::make_unique<Content>(std::move(*c));
+    services_.log = &log;
     rt_ = std::make_unique<Runtime>(*content_, factory_, services_);
     rt_->start();
   }
@@ -63,6 +83,7 @@ class World {
     up(0, x, y);
     tick();
   }
+  RecordingLog log;
   Services services_;
 
  private:

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "runtime/ClipFactory.h"
 
@@ -46,6 +47,30 @@ const Broken kBroken[] = {
     {"bad colour", R"({"clips": {"Root": {"layers": [[{"rect": [1, 1], "fill": "red"}]]}}})",
      "clip Root: layers[0][0].fill: expected"},
     {"no root", R"({"clips": {"Other": {}}})", "no clip class \"Root\""},
+    {"keyframe at an unknown label",
+     R"({"clips": {"Root": {"frames": 3, "labels": {"a": 2},
+        "layers": [[{"rect": [1, 1], "keys": [{"frame": "b"}]}]]}}})",
+     "clip Root: layers[0][0].keys[0].frame: unknown label \"b\""},
+    {"fractional frames", R"({"clips": {"Root": {"frames": 2.5}}})",
+     "clips/c.json: clip Root: frames: expected a whole number of frames"},
+    {"too many frames", R"({"clips": {"Root": {"frames": 3000000000}}})",
+     "clip Root: frames: expected a whole number of frames"},
+    {"offset beyond an int",
+     R"({"clips": {"Root": {"layers": [[{"foreach": {"var": "k", "from": 1, "to": 2},
+        "rect": [1, 1], "x": "${k+99999999999}"}]]}}})",
+     "clips/c.json: clip Root: layers[0][0](k=1).x: \"${k+99999999999}\": number out of range"},
+    {"sum beyond an int",
+     R"({"clips": {"Root": {"layers": [[{"foreach": {"var": "k", "from": 1, "to": 2},
+        "text": "No.${k+2147483647}"}]]}}})",
+     "clip Root: layers[0][0](k=1).text: \"${k+2147483647}\": number out of range"},
+    {"family offset beyond an int",
+     R"({"clips": {"Root": {}, "B${n}": {"family": {"var": "n", "from": -2, "to": 1},
+        "layers": [[{"text": "${n-2147483647}"}]]}}})",
+     "clip B-2: layers[0][0].text: \"${n-2147483647}\": number out of range"},
+    {"offset on a text",
+     R"({"clips": {"Root": {}, "T${t}": {"family": {"each": [{"t": "A"}]},
+        "layers": [[{"text": "${t+1}"}]]}}})",
+     "clip TA: layers[0][0].text: \"${t+1}\": t is not a whole number"},
 };
 
 TEST(Content, EachBreakageIsNamedWithFileClipAndField) {
@@ -111,6 +136,24 @@ TEST(Content, TableFamiliesFollowTheirRowsWhereverTheyAre) {
   std::ofstream(dir / "clips" / "stages" / "s.json") << R"({"clips": {},
     "tables": {"items": {"amc": {"targets": []}, "bmc": {"own": true}}}})";
   std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
+
+// A substituted field stays a string unless it is exactly one variable or one "${k+N}"; the
+// forms the shipped content uses keep their meaning.
+TEST(Content, SubstitutionKeepsTextsAsTexts) {
+  fs::path dir = fs::temp_directory_path() / ("pelmora-subst-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "clips");
+  const char* texts[] = {"${k}-${k+1}", "${k}0",      "No.${k}", "${k + 1}", "${k }",
+                         "${zz}",       "${k}${k-1}", "$${k}}",  "${k+}",    "${1k}",
+                         "${k-03}",     "x${k}y",     "${ k}",   "-${k}"};
+  const char* shown[] = {"3-4", "30",    "No.3",  "4", "3",   "${zz}", "32",
+                         "$3}", "${k+}", "${1k}", "0", "x3y", "${ k}", "-3"};
+  nlohmann::json spans = nlohmann::json::array();
+  for (const char* t : texts)
+    spans.push_back(
+        {{"foreach", {{"var", "k"}, {"from", 3}, {"to", 3}}}, {"text", t}, {"x", "${k+19}"}});
+  nlohmann::json clips = {{"clips", {{"Root", {{"layers", {spans}}}}}}};
+  std::ofstream(dir / "clips" / "c.json") << clips.dump();
+  std::ofstream(dir / "style.json") << R"({"font": "ipag.ttf"})";
   std::ofstream(dir / "bgm.mp3") << "x";
   std::string err;
   ClipFactory f;
@@ -132,6 +175,13 @@ TEST(Content, TableFamiliesFollowTheirRowsWhereverTheyAre) {
                      "clips/stages/s.json)"),
             std::string::npos)
       << err;
+
+  const auto& root = c->def("Root")->spans;
+  ASSERT_EQ(root.size(), std::size(texts));
+  for (std::size_t i = 0; i < root.size(); ++i) {
+    EXPECT_EQ(c->graphics[root[i].graphic].text, shown[i]) << texts[i];
+    EXPECT_EQ(*root[i].keys[0].x, 22);
+  }
   fs::remove_all(dir);
 }
 

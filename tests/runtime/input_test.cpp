@@ -182,5 +182,72 @@ TEST(Input, BoundsComposeAncestorsAndOverlapNeedsArea) {
   EXPECT_TRUE(w.at("faint")->bounds().overlaps(Rect::of(450, 50, 1, 1)));  // alpha 0 counts
 }
 
+// The primary point is the first finger down while no other is. A finger that lands beside
+// it stays secondary, also after the primary one lifts, until every finger is up: it fires no
+// press, click or roll-out, while its touch begin and end are heard as ever.
+TEST(Input, OnlyAFingerDownAloneBecomesPrimary) {
+  heard.clear();
+  World w(kClips, factory());
+  Ear* btn = ear(w, "a.btn");
+  for (EventKind k : {EventKind::Press, EventKind::Click, EventKind::RollOut, EventKind::TouchEnd})
+    btn->on(btn, k, &Ear::log);
+  w.down(1, 600, 600);  // primary, over nothing
+  w.down(2, 600, 600);
+  w.up(1, 600, 600);
+  w.down(3, 15, 15);  // lands while finger 2 is still down
+  w.move(3, 16, 16);
+  w.up(3, 15, 15);
+  w.down(4, 15, 15);
+  w.move(4, 50, 50);  // leaves the button
+  w.up(4, 50, 50);
+  w.tick();
+  EXPECT_EQ(heard, (std::vector<std::string>{"btn<btn>"}));  // finger 3's touch end only
+  heard.clear();
+  w.up(2, 600, 600);  // now no finger is down
+  w.tap(15, 15);
+  EXPECT_EQ(heard, (std::vector<std::string>{"btn<btn>", "btn<btn>", "btn<btn>"}));
+}
+
+// Ellipses and rounded rectangles take a touch only where they are drawn: inside the outline,
+// on the line alone for a shape with a line and no fill, and inside the outline for an
+// invisible hit area. Bounds and overlaps stay boxes.
+TEST(Input, ShapesTakeTouchesWhereTheyAreDrawn) {
+  World w(R"({"clips": {
+    "Root": {"layers": [
+      [{"instance": "disc", "class": "Disc"}],
+      [{"instance": "card", "class": "Card", "x": 200}],
+      [{"instance": "ring", "class": "Ring", "x": 400}],
+      [{"instance": "pad", "class": "Pad", "y": 200}],
+      [{"instance": "box", "class": "Box", "x": 200, "y": 200}],
+      [{"instance": "corner", "class": "Disc", "x": 95, "y": 95}]
+    ]},
+    "Disc": {"layers": [[{"ellipse": [100, 100], "fill": "#ff0000"}]]},
+    "Card": {"layers": [[{"rect": [100, 100], "radius": 20, "fill": "#ff0000"}]]},
+    "Ring": {"layers": [[{"ellipse": [100, 100], "stroke": "#ff0000", "line": 10}]]},
+    "Pad": {"layers": [[{"ellipse": [100, 60], "x": 10, "y": 10}]]},
+    "Box": {"layers": [[{"rect": [100, 100], "fill": "#ff0000"}]]}
+  }})");
+  struct Case {
+    double x, y;
+    const char* expected;  // the instance hit, or "" for none
+  };
+  const Case cases[] = {
+      {50, 50, "disc"},  {5, 5, ""},        {95, 50, "disc"},         {90, 90, ""},
+      {250, 50, "card"}, {202, 2, ""},      {210, 10, "card"}, {298, 50, "card"},
+      {450, 50, ""},     {450, 3, "ring"},  {403, 50, "ring"},        {405, 5, ""},
+      {60, 240, "pad"},  {12, 212, ""},     {108, 240, "pad"},        {105, 265, ""},
+      {201, 201, "box"}, {299, 299, "box"},
+  };
+  for (const Case& c : cases) {
+    Clip* hit = w.rt().touchTargetAt(c.x, c.y);
+    std::string name = hit == &w.rt().stage() ? "" : hit->name();
+    EXPECT_EQ(name, c.expected) << c.x << "," << c.y;
+  }
+  Rect r = w.at("disc")->bounds();
+  EXPECT_EQ(r.w, 100);
+  EXPECT_EQ(r.h, 100);
+  EXPECT_TRUE(w.at("corner")->hitTestObject(*w.at("disc")));  // the boxes overlap, not the discs
+}
+
 }  // namespace
 }  // namespace pel::test

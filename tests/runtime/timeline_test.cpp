@@ -36,10 +36,40 @@ class Mover : public Probe {
   }
 };
 
+// On its first frame sends the root to its frame 3 and notes when that goto has returned.
+class Jumper : public Probe {
+ public:
+  explicit Jumper(const ClipInit& init) : Probe(init) { script(1, &Jumper::frame1); }
+  void frame1() {
+    journal.push_back(name() + ":1");
+    root()->gotoAndStop(3);
+    journal.push_back(name() + ":back");
+  }
+};
+
+// Every frame script after its first sends its partner (a sibling named by the param) to its
+// other frame.
+class Ping : public Clip {
+ public:
+  explicit Ping(const ClipInit& init) : Clip(init) {
+    script(1, &Ping::bounce);
+    script(2, &Ping::bounce);
+  }
+  void bounce() {
+    stop();
+    if (++bounces == 1) return;
+    if (Clip* p = parent()->childIfAny(strParam("partner")))
+      p->gotoAndStop(p->currentFrame() == 1 ? 2 : 1);
+  }
+  int bounces = 0;
+};
+
 ClipFactory factory() {
   ClipFactory f;
   f.add<Probe>("Probe");
   f.add<Mover>("Mover");
+  f.add<Jumper>("Jumper");
+  f.add<Ping>("Ping");
   return f;
 }
 
@@ -151,6 +181,71 @@ TEST(Timeline, CodeCreatedChildrenStayAboveAndSurviveFrameChanges) {
   EXPECT_EQ(w.at("item"), nullptr);
   item->gotoAndStop(3);  // harmless on a removed clip
   EXPECT_EQ(item->currentFrame(), 1);
+}
+
+// A goto made from a first-frame script finishes the new frame's entry before it returns:
+// the children that the interrupted entry created run their first-frame scripts first (a
+// kept child and its own child), then the root's script for the frame it was sent to.
+TEST(Timeline, GotoFromAFirstFrameScriptFinishesItsFrameEntry) {
+  journal.clear();
+  World w(R"({"clips": {
+    "Root": {"code": "Probe", "frames": 3, "params": {"stopAt": 1}, "layers": [
+      [{"frames": 2, "instance": "a", "class": "Jump"}],
+      [{"frames": [2, 3], "instance": "k", "class": "Kept"}]
+    ]},
+    "Jump": {"code": "Jumper"},
+    "Kept": {"code": "Probe", "params": {"stopAt": 1}, "layers": [
+      [{"instance": "g", "class": "Leaf"}]
+    ]},
+    "Leaf": {"code": "Probe"}
+  }})",
+          factory());
+  journal.clear();
+  w.root().gotoAndStop(2);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:1", "g:1", "k:1", "root:3", "a:back"}));
+  EXPECT_EQ(w.root().currentFrame(), 3);
+  EXPECT_EQ(w.at("a"), nullptr);
+  journal.clear();
+  w.tick();  // nothing left over for later
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "k:1"), 0);
+}
+
+// Two clips that keep sending each other to their other frame stop at a fixed depth with one
+// error naming both and their frames; the game goes on.
+TEST(Timeline, RunawayGotosStopWithOneErrorAndPlayGoesOn) {
+  World w(R"({"clips": {
+    "Root": {"code": "Probe", "frames": 2, "params": {"stopAt": 1}, "layers": [
+      [{"instance": "ping", "class": "Ball", "params": {"partner": "pong"}}],
+      [{"instance": "pong", "class": "Ball", "params": {"partner": "ping"}}]
+    ]},
+    "Ball": {"code": "Ping", "frames": 2}
+  }})",
+          factory());
+  auto* ping = dynamic_cast<Ping*>(w.at("ping"));
+  ASSERT_NE(ping, nullptr);
+  w.log.lines.clear();
+  ping->gotoAndStop(2);
+  ASSERT_EQ(w.log.lines.size(), 1u);
+  EXPECT_EQ(
+      w.log.count({"more than 64 deep", "ping (Ball) frames 1, 2", "pong (Ball) frames 1, 2"}), 1)
+      << w.log.lines[0];
+  w.tick();
+  w.root().gotoAndStop(2);  // the depth is back to nothing: moves work again
+  EXPECT_EQ(w.root().currentFrame(), 2);
+}
+
+// A goto to a label the clip does not have is logged and leaves the clip where it is; a script
+// on such a label is set nowhere.
+TEST(Timeline, UnknownLabelLeavesTheClipWhereItIs) {
+  journal.clear();
+  World w(kClips, factory());
+  w.root().gotoAndStop("c");
+  journal.clear();
+  w.root().gotoAndPlay("nowhere");
+  EXPECT_EQ(w.root().currentFrame(), 3);
+  EXPECT_FALSE(w.root().isPlaying());
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(w.log.count({"Root", "(root)", "\"nowhere\"", "stays on frame 3"}), 1);
 }
 
 }  // namespace

@@ -221,8 +221,8 @@ class App {
     };
     s.strayItems = [&] {
       std::string out;
-      auto* game =
-          L->rt->root() ? dynamic_cast<StageController*>(L->rt->root()->find("game")) : nullptr;
+      auto* game = L->rt->root() ? dynamic_cast<StageController*>(L->rt->root()->findIfAny("game"))
+                                 : nullptr;
       if (!game) return out;
       for (std::size_t i = 0; i < game->childCount(); ++i) {
         auto* item = dynamic_cast<HeldItem*>(game->childAt(i));

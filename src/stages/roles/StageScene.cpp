@@ -156,6 +156,7 @@ void StageScene::Reset() {
   if (!c) return;
   if (!cfg_.itemFlag.empty() && flag(cfg_.itemFlag)) c->itReset();
   disarmGoal();
+  // A stage still to come has no pan buttons.
   for (const char* name : {"leftBtn", "rightBtn", "botmb"})
     if (Clip* b = c->childIfAny(name)) b->gotoAndStop(2);
   if (Clip* me = c->child("meBtn")) me->setVisible(false);

@@ -1,6 +1,7 @@
 #include "runtime/Content.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -392,14 +393,17 @@ class Loader {
             if (val.is_primitive()) v[k] = val;
           const bool digits = !key.empty() && std::all_of(key.begin(), key.end(),
                                                           [](char c) { return std::isdigit(c); });
-          v[var] = digits ? json(std::stoi(key)) : json(key);
+          int n = 0;
+          const bool whole =
+              digits && std::from_chars(key.data(), key.data() + key.size(), n).ec == std::errc();
+          v[var] = whole ? json(n) : json(key);
           members.push_back(std::move(v));
         }
       }
       for (const Vars& vars : members) {
-        std::string member = substitute(tf.name, vars);
+        std::string member = substitute(tf.name, vars, JsonPath::root("clip " + tf.name));
         if (member == tf.name) fail(fw, "the class name must contain the key's variable");
-        json dd = substituteAll(tf.def, vars);
+        json dd = substituteAll(tf.def, vars, JsonPath::root("clip " + member));
         dd.erase("family");
         vars_ = &vars;
         readDef(member, dd);

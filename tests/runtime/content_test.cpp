@@ -136,24 +136,6 @@ TEST(Content, TableFamiliesFollowTheirRowsWhereverTheyAre) {
   std::ofstream(dir / "clips" / "stages" / "s.json") << R"({"clips": {},
     "tables": {"items": {"amc": {"targets": []}, "bmc": {"own": true}}}})";
   std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
-
-// A substituted field stays a string unless it is exactly one variable or one "${k+N}"; the
-// forms the shipped content uses keep their meaning.
-TEST(Content, SubstitutionKeepsTextsAsTexts) {
-  fs::path dir = fs::temp_directory_path() / ("pelmora-subst-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "clips");
-  const char* texts[] = {"${k}-${k+1}", "${k}0",      "No.${k}", "${k + 1}", "${k }",
-                         "${zz}",       "${k}${k-1}", "$${k}}",  "${k+}",    "${1k}",
-                         "${k-03}",     "x${k}y",     "${ k}",   "-${k}"};
-  const char* shown[] = {"3-4", "30",    "No.3",  "4", "3",   "${zz}", "32",
-                         "$3}", "${k+}", "${1k}", "0", "x3y", "${ k}", "-3"};
-  nlohmann::json spans = nlohmann::json::array();
-  for (const char* t : texts)
-    spans.push_back(
-        {{"foreach", {{"var", "k"}, {"from", 3}, {"to", 3}}}, {"text", t}, {"x", "${k+19}"}});
-  nlohmann::json clips = {{"clips", {{"Root", {{"layers", {spans}}}}}}};
-  std::ofstream(dir / "clips" / "c.json") << clips.dump();
-  std::ofstream(dir / "style.json") << R"({"font": "ipag.ttf"})";
   std::ofstream(dir / "bgm.mp3") << "x";
   std::string err;
   ClipFactory f;
@@ -175,7 +157,31 @@ TEST(Content, SubstitutionKeepsTextsAsTexts) {
                      "clips/stages/s.json)"),
             std::string::npos)
       << err;
+  fs::remove_all(dir);
+}
 
+// A substituted field stays a string unless it is exactly one variable or one "${k+N}"; the
+// forms the shipped content uses keep their meaning.
+TEST(Content, SubstitutionKeepsTextsAsTexts) {
+  fs::path dir = fs::temp_directory_path() / ("pelmora-subst-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "clips");
+  const char* texts[] = {"${k}-${k+1}", "${k}0",      "No.${k}", "${k + 1}", "${k }",
+                         "${zz}",       "${k}${k-1}", "$${k}}",  "${k+}",    "${1k}",
+                         "${k-03}",     "x${k}y",     "${ k}",   "-${k}"};
+  const char* shown[] = {"3-4", "30",    "No.3",  "4", "3",   "${zz}", "32",
+                         "$3}", "${k+}", "${1k}", "0", "x3y", "${ k}", "-3"};
+  nlohmann::json spans = nlohmann::json::array();
+  for (const char* t : texts)
+    spans.push_back(
+        {{"foreach", {{"var", "k"}, {"from", 3}, {"to", 3}}}, {"text", t}, {"x", "${k+19}"}});
+  nlohmann::json clips = {{"clips", {{"Root", {{"layers", {spans}}}}}}};
+  std::ofstream(dir / "clips" / "c.json") << clips.dump();
+  std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
+  std::ofstream(dir / "bgm.mp3") << "x";
+  std::string err;
+  ClipFactory f;
+  auto c = loadContent(dir.string(), f, nullptr, err);
+  ASSERT_TRUE(c) << err;
   const auto& root = c->def("Root")->spans;
   ASSERT_EQ(root.size(), std::size(texts));
   for (std::size_t i = 0; i < root.size(); ++i) {

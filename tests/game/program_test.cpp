@@ -110,6 +110,24 @@ TEST(Program, OutOfRangeNumbersAreBadLinesAndNothingRuns) {
 
 // SIGTERM and SIGINT end a stuck run at once and cleanly, in the headless program (a script or
 // bare frames) and in the window, with 128 + the signal's number; what was saved stays.
+// Whether the process has a handler for the signal, from the kernel's view of it.
+bool catches(pid_t pid, int sig) {
+  std::ifstream st("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(st, line))
+    if (line.rfind("SigCgt:", 0) == 0) {
+      unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (sig - 1)) & 1;
+    }
+  return false;
+}
+
+bool recordHolds(const std::string& dir, const std::string& line) {
+  std::ifstream rec(dir + "/jp.example.pelmora.save");
+  std::string text((std::istreambuf_iterator<char>(rec)), std::istreambuf_iterator<char>());
+  return text.find(line) != std::string::npos;
+}
+
 TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
   std::string dir = saveDir() + "-signal";
   std::string waits;
@@ -129,6 +147,7 @@ TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
   for (const Case& c : cases) {
     for (int sig : {SIGTERM, SIGINT}) {
       SCOPED_TRACE(c.args.empty() ? "window" : c.args[1]);
+      fs::remove_all(dir);  // each run starts from no record
       std::vector<std::string> args{PELMORA_BINARY, "--save-dir", dir, "--content",
                                     PELMORA_SOURCE_DIR "/content"};
       args.insert(args.end(), c.args.begin(), c.args.end());
@@ -146,7 +165,15 @@ TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
       pid_t pid = 0;
       ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
       posix_spawn_file_actions_destroy(&fa);
-      ::usleep(700 * 1000);  // well into the run
+      if (c.args.size() > 1 && c.args[1] == "--script") {
+        // Well into the run: the script's first line has been saved (a loaded machine may take
+        // seconds to get there under the sanitizers).
+        for (int i = 0; i < 600 && !recordHolds(dir, "early b true"); ++i) ::usleep(50 * 1000);
+      } else {
+        // The program has set up its handlers (a signal before that ends any program).
+        for (int i = 0; i < 600 && !catches(pid, sig); ++i) ::usleep(50 * 1000);
+        ::usleep(200 * 1000);
+      }
       ::kill(pid, sig);
       int status = 0;
       pid_t done = 0;
@@ -162,11 +189,11 @@ TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
       }
       ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
       EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+      if (c.args.size() > 1 && c.args[1] == "--script") {
+        EXPECT_TRUE(recordHolds(dir, "early b true"));  // what was saved stays saved
+      }
     }
   }
-  std::ifstream rec(dir + "/jp.example.pelmora.save");
-  std::string text((std::istreambuf_iterator<char>(rec)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("early b true"), std::string::npos) << text;
   fs::remove_all(dir);
 }
 

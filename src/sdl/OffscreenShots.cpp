@@ -1,4 +1,5 @@
 #include "runtime/Runtime.h"
+#include "sdl/DamageCanvas.h"
 #include "sdl/Platform.h"
 #include "sdl/SdlCanvas.h"
 #include "sdl/SoftwareTarget.h"
@@ -8,6 +9,7 @@ namespace pel {
 struct OffscreenShots::Impl {
   std::unique_ptr<SoftwareTarget> target;
   std::unique_ptr<SdlCanvas> canvas;
+  std::unique_ptr<DamageCanvas> frames;  // each shot paints what changed since the last
 };
 
 OffscreenShots::OffscreenShots(std::string contentDir, FontFiles fonts, int w, int h)
@@ -26,12 +28,12 @@ bool OffscreenShots::shoot(const Runtime& rt, const std::string& png, std::strin
     impl->canvas = std::make_unique<SdlCanvas>(impl->target->renderer, contentDir_, fonts_.regular,
                                                fonts_.bold);
     impl->canvas->setSize(w_, h_);
+    impl->frames = std::make_unique<DamageCanvas>(*impl->canvas);
     impl_ = std::move(impl);
   }
   impl_->canvas->setStageToScreen(Affine{});
-  SDL_SetRenderDrawColor(impl_->target->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(impl_->target->renderer);
-  rt.render(*impl_->canvas);
+  rt.render(*impl_->frames);
+  impl_->frames->finish(0x000000ff);
   if (!impl_->canvas->savePng(png)) {
     error = "cannot write the picture";
     return false;

@@ -109,6 +109,9 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::string contentDir, std::string
   if (!fonts_.ok()) problem(fonts_.error());
   if (renderer_ && SDL_GetRendererOutputSize(renderer_, &width_, &height_) != 0)
     width_ = height_ = 0;
+  SDL_RendererInfo info;
+  software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+              (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlCanvas::~SdlCanvas() {
@@ -123,8 +126,7 @@ void SdlCanvas::setSize(int w, int h) {
 }
 
 void SdlCanvas::clearCache() {
-  for (auto& [key, s] : sprites_)
-    if (s.texture) SDL_DestroyTexture(s.texture);
+  for (auto& [key, s] : sprites_) dropSprite(s);
   for (auto& [key, t] : texts_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   sprites_.clear();
@@ -149,72 +151,180 @@ SDL_Texture* SdlCanvas::upload(SDL_Surface* surface) {
   return t;
 }
 
-// ---- the stage's graphics
+// ---- paints
 
-void SdlCanvas::drawGraphic(const Graphic& g, const Affine& m, double alpha) {
-  if (!(alpha > 0) || !(g.w > 0) || !(g.h > 0)) return;
+bool SdlCanvas::Paint::sameAs(const Paint& o) const {
+  if (kind != o.kind || alpha != o.alpha || blend != o.blend || color != o.color ||
+      inner != o.inner || serial != o.serial)
+    return false;
+  for (int i = 0; i < 8; ++i)
+    if (v[i] != o.v[i]) return false;
+  return true;
+}
+
+// The pixels a paint over [x0, x1) × [y0, y1) may touch: a pixel more on every side for the
+// rounding of its edges, cut to the screen.
+void SdlCanvas::boxOf(Paint& p, float x0, float y0, float x1, float y1) const {
+  if (!(x0 < x1) || !(y0 < y1)) {
+    p.kind = Paint::Kind::None;
+    return;
+  }
+  auto lo = [](float v, int max) {
+    return static_cast<int>(std::clamp(std::floor(v) - 1.0f, 0.0f, static_cast<float>(max)));
+  };
+  auto hi = [](float v, int max) {
+    return static_cast<int>(std::clamp(std::ceil(v) + 1.0f, 0.0f, static_cast<float>(max)));
+  };
+  int l = lo(x0, width_), t = lo(y0, height_), r = hi(x1, width_), b = hi(y1, height_);
+  if (l >= r || t >= b) {
+    p.kind = Paint::Kind::None;
+    return;
+  }
+  p.box = {l, t, r - l, b - t};
+}
+
+SdlCanvas::Paint SdlCanvas::prepareGraphic(const Graphic& g, const Affine& m, double alpha) {
+  Paint p;
+  if (!(alpha > 0) || !(g.w > 0) || !(g.h > 0)) return p;
   // Off screen (most of a wide scene): nothing to draw.
   Rect box = m.mapRect(-2, -2, g.w + 4, g.h + 4);
-  if (box.right() < 0 || box.bottom() < 0 || box.x > width_ || box.y > height_) return;
-  if (g.kind == Graphic::Kind::Rect && g.radius == 0 && alpha >= 1 && m.b == 0 && m.c == 0 &&
-      m.a > 0 && m.d > 0) {
-    // A plain opaque rectangle (backgrounds, floors), with or without an outline: filled
-    // directly, no texture. The outline lies inside the box, as in the textured shapes.
+  if (box.right() < 0 || box.bottom() < 0 || box.x > width_ || box.y > height_) return p;
+  if (g.kind == Graphic::Kind::Rect && g.radius == 0 && m.b == 0 && m.c == 0 && m.a > 0 &&
+      m.d > 0) {
+    float x = static_cast<float>(m.tx), y = static_cast<float>(m.ty);
+    float w = static_cast<float>(m.a * g.w), h = static_cast<float>(m.d * g.h);
     Rgba fill = parseColor(g.fill, 0);
+    bool outlined = !g.stroke.empty() && g.line > 0;
     Rgba line = g.stroke.empty() ? 0xff : parseColor(g.stroke, 0);
-    if ((fill & 0xff) == 0xff && (line & 0xff) == 0xff) {
-      auto fillRectF = [this](Rgba c, float x, float y, float w, float h) {
-        SDL_FRect r{x, y, w, h};
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(c >> 24), static_cast<Uint8>(c >> 16),
-                               static_cast<Uint8>(c >> 8), 255);
-        SDL_RenderFillRectF(renderer_, &r);
-      };
-      float x = static_cast<float>(m.tx), y = static_cast<float>(m.ty);
-      float w = static_cast<float>(m.a * g.w), h = static_cast<float>(m.d * g.h);
+    if (alpha >= 1 && (fill & 0xff) == 0xff && (line & 0xff) == 0xff) {
+      // A plain opaque rectangle (backgrounds, floors), with or without an outline: filled
+      // directly, no texture. The outline lies inside the box, as in the textured shapes.
       float lx = static_cast<float>(m.a * g.line), ly = static_cast<float>(m.d * g.line);
-      if (!g.stroke.empty() && g.line > 0 && 2 * lx < w && 2 * ly < h) {
-        fillRectF(line, x, y, w, h);
-        fillRectF(fill, x + lx, y + ly, w - 2 * lx, h - 2 * ly);
-      } else if (!g.stroke.empty() && g.line > 0) {
-        fillRectF(line, x, y, w, h);
-      } else {
-        fillRectF(fill, x, y, w, h);
+      p.kind = Paint::Kind::Fill;
+      p.blend = false;
+      p.color = fill;
+      p.v[0] = x, p.v[1] = y, p.v[2] = w, p.v[3] = h;
+      if (outlined && 2 * lx < w && 2 * ly < h) {
+        p.kind = Paint::Kind::Framed;
+        p.color = line;
+        p.inner = fill;
+        p.v[4] = x + lx, p.v[5] = y + ly, p.v[6] = w - 2 * lx, p.v[7] = h - 2 * ly;
+      } else if (outlined) {
+        p.color = line;
       }
-      return;
+      boxOf(p, x, y, x + w, y + h);
+      return p;
+    }
+    if (false && !outlined && x <= 0 && y <= 0 && x + w >= width_ && y + h >= height_) {
+      // A translucent veil over the whole screen: one blended fill, no screen-sized texture.
+      // Its alpha is reckoned as the texture's would be (the fill's alpha modulated).
+      auto a = static_cast<Rgba>(std::lround(std::min(alpha, 1.0) * 255));
+      Rgba fa = ((fill & 0xff) * a) / 255;
+      if (fa == 0) return p;
+      p.kind = Paint::Kind::Fill;
+      p.color = (fill & 0xffffff00) | fa;
+      p.v[0] = x, p.v[1] = y, p.v[2] = w, p.v[3] = h;
+      boxOf(p, x, y, x + w, y + h);
+      return p;
     }
   }
   double scale = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
-  if (!(scale > 0) || !std::isfinite(scale)) return;
+  if (!(scale > 0) || !std::isfinite(scale)) return p;
   SpriteKey key{&g, scaleStep(scale)};
   auto it = sprites_.find(key);
   if (it == sprites_.end() || !sameLook(it->second.look, g)) {
     if (it != sprites_.end()) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      dropSprite(it->second);
       sprites_.erase(it);
     }
     trimSprites();
-    it = sprites_.emplace(key, makeSprite(g, std::pow(kStep, key.step))).first;
+    Sprite made = makeSprite(g, std::pow(kStep, key.step));
+    made.serial = ++serials_;
+    it = sprites_.emplace(key, std::move(made)).first;
   }
   Sprite& s = it->second;
   s.used = ++clock_;
-  if (!s.texture) return;
+  if (!s.texture) return p;
 
   auto a = static_cast<std::uint8_t>(std::lround(std::min(alpha, 1.0) * 255));
-  if (a == 0) return;
-  SDL_SetTextureAlphaMod(s.texture, 255);
+  if (a == 0) return p;
+  p.kind = Paint::Kind::Quad;
+  p.alpha = a;
+  p.texture = s.texture;
+  p.serial = s.serial;
   const float corners[4][2] = {{s.x0, s.y0}, {s.x1, s.y0}, {s.x1, s.y1}, {s.x0, s.y1}};
-  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) {
     double x = 0, y = 0;
     m.apply(corners[i][0], corners[i][1], x, y);
-    v[i].position = {static_cast<float>(x), static_cast<float>(y)};
-    v[i].color = {255, 255, 255, a};
-    v[i].tex_coord = {uv[i][0], uv[i][1]};
+    p.v[2 * i] = static_cast<float>(x);
+    p.v[2 * i + 1] = static_cast<float>(y);
   }
-  static constexpr int indices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, s.texture, v, 4, indices, 6);
+  if (software_ && m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+    // Upright: the renderer's whole-pixel copy (its corner and size cut to whole pixels).
+    float x = std::trunc(p.v[0]), y = std::trunc(p.v[1]);
+    int w = static_cast<int>(p.v[4] - p.v[0]), h = static_cast<int>(p.v[5] - p.v[1]);
+    if (w <= 0 || h <= 0 || !stretch(s, w, h)) return Paint{};
+    p.kind = Paint::Kind::Copy;
+    p.texture = s.stretched;
+    p.serial = s.stretchSerial;
+    p.v[0] = x, p.v[1] = y, p.v[2] = static_cast<float>(w), p.v[3] = static_cast<float>(h);
+    std::fill(p.v + 4, p.v + 8, 0.0f);
+    boxOf(p, x, y, x + static_cast<float>(w), y + static_cast<float>(h));
+    return p;
+  }
+  float x0 = p.v[0], y0 = p.v[1], x1 = x0, y1 = y0;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, p.v[2 * i]), x1 = std::max(x1, p.v[2 * i]);
+    y0 = std::min(y0, p.v[2 * i + 1]), y1 = std::max(y1, p.v[2 * i + 1]);
+  }
+  boxOf(p, x0, y0, x1, y1);
+  return p;
+}
+
+void SdlCanvas::paint(const Paint& p) {
+  auto fill = [this](Rgba c, const float* v, bool blend) {
+    SDL_FRect r{v[0], v[1], v[2], v[3]};
+    SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, channel(c, 24), channel(c, 16), channel(c, 8),
+                           blend ? channel(c, 0) : 255);
+    SDL_RenderFillRectF(renderer_, &r);
+  };
+  switch (p.kind) {
+    case Paint::Kind::None:
+      break;
+    case Paint::Kind::Fill:
+      fill(p.color, p.v, p.blend);
+      break;
+    case Paint::Kind::Framed:
+      fill(p.color, p.v, false);
+      fill(p.inner, p.v + 4, false);
+      break;
+    case Paint::Kind::Quad: {
+      SDL_SetTextureAlphaMod(p.texture, 255);
+      static constexpr float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      SDL_Vertex v[4];
+      for (int i = 0; i < 4; ++i) {
+        v[i].position = {p.v[2 * i], p.v[2 * i + 1]};
+        v[i].color = {255, 255, 255, p.alpha};
+        v[i].tex_coord = {uv[i][0], uv[i][1]};
+      }
+      static constexpr int indices[6] = {0, 1, 2, 0, 2, 3};
+      SDL_RenderGeometry(renderer_, p.texture, v, 4, indices, 6);
+      break;
+    }
+    case Paint::Kind::Copy: {
+      SDL_SetTextureAlphaMod(p.texture, p.alpha);
+      SDL_FRect at{p.v[0], p.v[1], p.v[2], p.v[3]};
+      SDL_RenderCopyF(renderer_, p.texture, nullptr, &at);
+      break;
+    }
+  }
+}
+
+// ---- the stage's graphics
+
+void SdlCanvas::drawGraphic(const Graphic& g, const Affine& m, double alpha) {
+  paint(prepareGraphic(g, m, alpha));
 }
 
 void SdlCanvas::trimSprites() {
@@ -225,11 +335,53 @@ void SdlCanvas::trimSprites() {
   for (auto& [key, s] : sprites_) used.push_back(s.used);
   std::nth_element(used.begin(), used.begin() + used.size() / 2, used.end());
   std::uint64_t cut = used[used.size() / 2];
-  std::erase_if(sprites_, [cut](auto& kv) {
-    if (kv.second.used >= cut) return false;
-    if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
-    return true;
-  });
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    if (it->second.used >= cut) {
+      ++it;
+      continue;
+    }
+    dropSprite(it->second);
+    it = sprites_.erase(it);
+  }
+}
+
+void SdlCanvas::dropSprite(Sprite& s) {
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  if (s.stretched) SDL_DestroyTexture(s.stretched);
+  s.texture = s.stretched = nullptr;
+}
+
+// The software renderer draws an upright textured quad as a stretched copy, stretching the
+// whole texture to the copy's whole-pixel size and blending that. A stretched copy cut by a
+// clip rectangle samples the texture differently from an uncut one, so the stretch is made
+// here once, as the renderer would make it, and drawn as a plain copy, which a clip rectangle
+// only cuts. Unchanged sizes reuse it.
+bool SdlCanvas::stretch(Sprite& s, int w, int h) {
+  if (s.stretched && s.stretchW == w && s.stretchH == h) return true;
+  if (s.stretched) SDL_DestroyTexture(s.stretched);
+  // In the texture's own format: the renderer blends a stretch of it in that format.
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  SDL_QueryTexture(s.texture, &format, nullptr, nullptr, nullptr);
+  s.stretched = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!s.stretched) {
+    problem(std::string("texture: ") + SDL_GetError());
+    return false;
+  }
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, s.stretched);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(s.texture, 255);
+  SDL_Rect all{0, 0, w, h};
+  SDL_RenderCopy(renderer_, s.texture, nullptr, &all);
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(s.stretched, SDL_BLENDMODE_BLEND);
+  s.stretchW = w;
+  s.stretchH = h;
+  s.stretchSerial = ++serials_;
+  return true;
 }
 
 SdlCanvas::Sprite SdlCanvas::makeSprite(const Graphic& g, double scale) {
@@ -418,18 +570,29 @@ SDL_Surface* SdlCanvas::renderLines(TTF_Font* font, std::string_view text, SDL_C
 // ---- overlays
 
 void SdlCanvas::fillRect(const Rect& r, Rgba color) {
-  if (!(r.w > 0) || !(r.h > 0) || (color & 0xff) == 0) return;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, channel(color, 24), channel(color, 16), channel(color, 8),
-                         channel(color, 0));
-  SDL_FRect f{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
-              static_cast<float>(r.h)};
-  SDL_RenderFillRectF(renderer_, &f);
+  paint(prepareFill(r, color));
+}
+
+SdlCanvas::Paint SdlCanvas::prepareFill(const Rect& r, Rgba color) {
+  Paint p;
+  if (!(r.w > 0) || !(r.h > 0) || (color & 0xff) == 0) return p;
+  p.kind = Paint::Kind::Fill;
+  p.color = color;
+  p.v[0] = static_cast<float>(r.x), p.v[1] = static_cast<float>(r.y);
+  p.v[2] = static_cast<float>(r.w), p.v[3] = static_cast<float>(r.h);
+  boxOf(p, p.v[0], p.v[1], p.v[0] + p.v[2], p.v[1] + p.v[3]);
+  return p;
 }
 
 void SdlCanvas::drawText(std::string_view text, double x, double y, double size, Rgba color,
                          bool centered) {
-  if (text.empty() || (color & 0xff) == 0) return;
+  paint(prepareText(text, x, y, size, color, centered));
+}
+
+SdlCanvas::Paint SdlCanvas::prepareText(std::string_view text, double x, double y, double size,
+                                        Rgba color, bool centered) {
+  Paint p;
+  if (text.empty() || (color & 0xff) == 0) return p;
   int px = TtfMeasurer::pixelSize(size);
   auto it = texts_.find(TextKeyView{text, px, color, centered});
   if (it == texts_.end()) {
@@ -446,6 +609,7 @@ void SdlCanvas::drawText(std::string_view text, double x, double y, double size,
       for (int w : widths) offsets.push_back(centered ? (width - w) / 2 : 0);
       if (SDL_Surface* surface = renderLines(font, text, toSdl(color), offsets, width, 0)) {
         t.texture = upload(surface);
+        t.serial = ++serials_;
         t.w = surface->w;
         t.h = surface->h;
         SDL_FreeSurface(surface);
@@ -457,10 +621,16 @@ void SdlCanvas::drawText(std::string_view text, double x, double y, double size,
   }
   TextSprite& t = it->second;
   t.used = ++clock_;
-  if (!t.texture) return;
-  SDL_FRect at{static_cast<float>(std::round(centered ? x - t.w / 2.0 : x)),
-               static_cast<float>(std::round(y)), static_cast<float>(t.w), static_cast<float>(t.h)};
-  SDL_RenderCopyF(renderer_, t.texture, nullptr, &at);
+  if (!t.texture) return p;
+  p.kind = Paint::Kind::Copy;
+  p.texture = t.texture;
+  p.serial = t.serial;
+  p.v[0] = static_cast<float>(std::round(centered ? x - t.w / 2.0 : x));
+  p.v[1] = static_cast<float>(std::round(y));
+  p.v[2] = static_cast<float>(t.w);
+  p.v[3] = static_cast<float>(t.h);
+  boxOf(p, p.v[0], p.v[1], p.v[0] + p.v[2], p.v[1] + p.v[3]);
+  return p;
 }
 
 void SdlCanvas::trimTexts() {

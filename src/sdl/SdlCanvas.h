@@ -39,6 +39,7 @@ class SdlCanvas : public Canvas {
   void setStageToScreen(const Affine& m) { stageToScreen_ = m; }
   void setSize(int w, int h);
 
+  SDL_Renderer* renderer() const { return renderer_; }
   int width() const override { return width_; }
   int height() const override { return height_; }
   Affine stageToScreen() const override { return stageToScreen_; }
@@ -47,6 +48,30 @@ class SdlCanvas : public Canvas {
   // (x, y) is the top left of the text, or its top centre when centered. '\n' starts a line.
   void drawText(std::string_view text, double x, double y, double size, Rgba color,
                 bool centered) override;
+
+  // One draw call made ready for the renderer: what it paints and the screen pixels it may
+  // change. Two paints that compare equal put the same pixels in the same place, so a frame
+  // can be compared with the one before without looking at the graphics again.
+  struct Paint {
+    enum class Kind : std::uint8_t { None, Fill, Framed, Quad, Copy };
+    Kind kind = Kind::None;
+    std::uint8_t alpha = 255;   // Quad: the alpha modulation
+    bool blend = true;          // Fill: blended, not written over
+    Rgba color = 0, inner = 0;  // Fill: the colour; Framed: the outline and the inside
+    // Fill, Copy: x, y, w, h. Framed: the outer box, then the inner box. Quad: four corners.
+    float v[8] = {};
+    SDL_Texture* texture = nullptr;
+    std::uint64_t serial = 0;  // which texture: every texture made gets a new serial
+    SDL_Rect box{0, 0, 0, 0};  // the pixels it may change, within the screen
+    bool sameAs(const Paint& o) const;
+  };
+  // What drawGraphic, fillRect and drawText would paint; Kind::None when they paint nothing.
+  Paint prepareGraphic(const Graphic& g, const Affine& m, double alpha);
+  Paint prepareFill(const Rect& r, Rgba color);
+  Paint prepareText(std::string_view text, double x, double y, double size, Rgba color,
+                    bool centered);
+  // Paints it into the renderer's current target, within the renderer's clip rectangle.
+  void paint(const Paint& p);
 
   // Writes what the renderer's target shows as a PNG file; on failure lastError() says why.
   bool savePng(const std::string& path);
@@ -67,6 +92,11 @@ class SdlCanvas : public Canvas {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     Graphic look;  // what it was made from, so a graphic changed in place is made again
     std::uint64_t used = 0;
+    std::uint64_t serial = 0;
+    // The software renderer: the texture stretched to the size it was last drawn upright at.
+    SDL_Texture* stretched = nullptr;
+    int stretchW = 0, stretchH = 0;
+    std::uint64_t stretchSerial = 0;
   };
   struct SpriteKey {
     const Graphic* graphic;
@@ -108,6 +138,7 @@ class SdlCanvas : public Canvas {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     std::uint64_t used = 0;
+    std::uint64_t serial = 0;
   };
 
   Sprite makeSprite(const Graphic& g, double scale);
@@ -123,6 +154,9 @@ class SdlCanvas : public Canvas {
   void problem(std::string message);
   void trimSprites();
   void trimTexts();
+  bool stretch(Sprite& s, int w, int h);
+  void dropSprite(Sprite& s);
+  void boxOf(Paint& p, float x0, float y0, float x1, float y1) const;
 
   SDL_Renderer* renderer_;
   std::string contentDir_;
@@ -134,6 +168,8 @@ class SdlCanvas : public Canvas {
   std::map<std::string, std::string, std::less<>> svgFiles_;  // picture file → its SVG text
   std::vector<TtfMeasurer::Line> lines_;
   std::size_t made_ = 0;
+  std::uint64_t serials_ = 0;
+  bool software_ = false;
   std::uint64_t clock_ = 0;
   std::string error_;
 };

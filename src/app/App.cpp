@@ -255,10 +255,10 @@ class App {
       launch_ = app_.launch(true);
       return *launch_->rt;
     }
-    void resized(int screenW, int screenH) override {
+    void resized(int screenW, int screenH, const Rect& stage) override {
       app_.screenW_ = screenW;
       app_.screenH_ = screenH;
-      launch_->ads->setScreenSize(screenW, screenH);
+      launch_->ads->setScreenSize(screenW, screenH, stage);
       launch_->share->setScreenSize(screenW, screenH);
       launch_->device->setScreenSize(screenW, screenH);
     }

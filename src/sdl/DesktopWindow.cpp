@@ -78,7 +78,7 @@ int runWindow(WindowGame& game, const std::string& contentDir, const FontFiles& 
       canvas.setSize(screenW, screenH);
       canvas.setStageToScreen(m);
       rt.setStageToScreen(m);
-      game.resized(screenW, screenH);
+      game.resized(screenW, screenH, m.mapRect(0, 0, kStageW, kStageH));
       if (!inWindow) {
         if (frame) SDL_DestroyTexture(frame);
         frame = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, screenW,

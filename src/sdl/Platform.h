@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "runtime/Geometry.h"
+
 namespace pel {
 
 class Runtime;
@@ -57,8 +59,8 @@ class WindowGame {
   virtual ~WindowGame() = default;
   // Makes the game for a screen of this many pixels; the runtime lives until the loop ends.
   virtual Runtime& start(int screenW, int screenH) = 0;
-  // The window's drawable size changed.
-  virtual void resized(int screenW, int screenH) = 0;
+  // The window's drawable size changed; `stage` is where the stage shows in it, in pixels.
+  virtual void resized(int screenW, int screenH, const Rect& stage) = 0;
   // The window gained or lost the focus (the application's activate and deactivate).
   virtual void activeChanged(bool active) = 0;
   // The loop has ended; the game is torn down before the window goes.

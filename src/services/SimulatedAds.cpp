@@ -15,9 +15,23 @@ void SimulatedAds::initialize(std::string_view appId) {
   appId_ = std::string(appId);
 }
 
+// The banner keeps its place against the bottom centre of the screen, as the game set it, when
+// the screen changes size: a banner placed at the bottom stays at the bottom.
 void SimulatedAds::setScreenSize(int w, int h) {
+  setScreenSize(w, h, Rect::of(0, 0, std::max(0, w), std::max(0, h)));
+}
+
+void SimulatedAds::setScreenSize(int w, int h, const Rect& visible) {
   screenW_ = std::max(0, w);
   screenH_ = std::max(0, h);
+  visible_ = visible;
+  placeBanner();
+}
+
+void SimulatedAds::placeBanner() {
+  if (!bannerPlaced_) return;  // at the top left until the game places it
+  bannerX_ = visible_.centerX() + bannerFromCentre_ - bannerWidth() / 2;
+  bannerY_ = visible_.bottom() - bannerFromBottom_ - bannerHeight();
 }
 
 void SimulatedAds::startLoad(AdType type, const char* what) {
@@ -87,6 +101,7 @@ void SimulatedAds::bannerInit(std::string_view unit, BannerSize) {
   bannerInited_ = true;
   bannerLoaded_ = false;
   bannerDisposed_ = false;
+  bannerPlaced_ = false;
   bannerX_ = bannerY_ = 0;
   pendingFrames_[index(AdType::Banner)] = -1;
 }
@@ -107,17 +122,19 @@ void SimulatedAds::bannerDispose() {
 }
 
 void SimulatedAds::bannerPlace(double x, double y) {
-  bannerX_ = x;
-  bannerY_ = y;
+  bannerFromCentre_ = x + bannerWidth() / 2 - visible_.centerX();
+  bannerFromBottom_ = visible_.bottom() - (y + bannerHeight());
+  bannerPlaced_ = true;
+  placeBanner();
 }
 
 double SimulatedAds::bannerWidth() const {
-  return screenW_;
+  return std::round(visible_.w);
 }
 
 double SimulatedAds::bannerHeight() const {
   // The smart portrait banner: full width, 50 units high on a 320-wide screen.
-  return std::max(50.0, std::round(screenW_ * 50.0 / 320.0));
+  return std::max(50.0, std::round(bannerWidth() * 50.0 / 320.0));
 }
 
 Rect SimulatedAds::bannerRect() const {

@@ -46,6 +46,9 @@ class SimulatedAds : public AdService, public Overlay, public FrameClient {
   void onFrame() override;
 
   void setScreenSize(int w, int h);
+  // `visible`: the part of the screen the game shows (the stage's box in a wider or taller
+  // window); the banner spans its width and keeps to its bottom.
+  void setScreenSize(int w, int h, const Rect& visible);
 
   // For the test driver.
   // The outcome of the pending and every later load of that type (instead of `ads.fill`).
@@ -83,6 +86,7 @@ class SimulatedAds : public AdService, public Overlay, public FrameClient {
   void drawFullscreen();
 
   static constexpr int kInterstitialCloseSeconds = 3;
+  void placeBanner();
 
   EventSink& sink_;
   const Settings& settings_;
@@ -91,6 +95,7 @@ class SimulatedAds : public AdService, public Overlay, public FrameClient {
   bool warnedUninitialized_ = false;
   std::string appId_;
   int screenW_ = 0, screenH_ = 0;
+  Rect visible_;
 
   std::array<int, 3> pendingFrames_{-1, -1, -1};  // frames left of a pending load, -1 none
   std::array<std::optional<bool>, 3> outcome_{};
@@ -99,6 +104,9 @@ class SimulatedAds : public AdService, public Overlay, public FrameClient {
   std::string bannerUnit_;
   bool bannerInited_ = false, bannerLoaded_ = false, bannerDisposed_ = false;
   double bannerX_ = 0, bannerY_ = 0;
+  // Where the game placed it: its centre from the screen's centre, its bottom from the bottom.
+  bool bannerPlaced_ = false;
+  double bannerFromCentre_ = 0, bannerFromBottom_ = 0;
 
   std::string rewardedUnit_;
   bool rewardedReady_ = false;

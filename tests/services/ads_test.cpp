@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "FakeSink.h"
 #include "services/Logs.h"
@@ -258,6 +260,32 @@ TEST_F(AdsTest, TheBannerIsFullWidthAndShowsWhereItWasPlaced) {
     EXPECT_EQ(r.h, c.height);
     EXPECT_TRUE(a.pointer(Overlay::Phase::Down, 10, 1915));
     EXPECT_FALSE(a.pointer(Overlay::Phase::Down, 10, 100));
+  }
+}
+
+// Placed at the bottom of a 508 × 904 window, the banner stays at the bottom of the stage's box
+// in every later size, wide, narrow, short or tall (the stage letterboxed at 640 × 1138).
+TEST_F(AdsTest, ThePlacedBannerKeepsToTheBottomWhenTheScreenChangesSize) {
+  SimulatedAds a(sink, settings, nullptr);
+  a.setScreenSize(508, 904);
+  a.initialize("app");
+  a.bannerInit("unit-b", BannerSize::SmartPortrait);
+  a.bannerLoad();
+  a.completePending(AdType::Banner);
+  a.bannerPlace(508 / 2.0 - a.bannerWidth() / 2, 904 - a.bannerHeight());
+  for (auto [w, h] : {std::pair{800, 600}, {400, 1200}, {800, 1300}, {508, 904}}) {
+    double k = std::min(w / 640.0, h / 1138.0);
+    Rect stage = Rect::of((w - 640 * k) / 2, (h - 1138 * k) / 2, 640 * k, 1138 * k);
+    a.setScreenSize(w, h, stage);
+    Rect r = a.bannerRect();
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    EXPECT_NEAR(r.w, stage.w, 0.5);
+    EXPECT_NEAR(r.h, std::max(50.0, stage.w * 50 / 320), 0.5);
+    EXPECT_NEAR(r.centerX(), w / 2.0, 0.5);
+    EXPECT_NEAR(r.bottom(), stage.bottom(), 1e-9);
+    EXPECT_TRUE(a.pointer(Overlay::Phase::Down, w / 2.0, stage.bottom() - 2));
+    EXPECT_FALSE(a.pointer(Overlay::Phase::Down, w / 2.0, r.y - 2));
+    EXPECT_FALSE(a.pointer(Overlay::Phase::Down, w / 2.0, stage.bottom() + 2));
   }
 }
 

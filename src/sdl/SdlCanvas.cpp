@@ -215,7 +215,7 @@ SdlCanvas::Paint SdlCanvas::prepareGraphic(const Graphic& g, const Affine& m, do
       boxOf(p, x, y, x + w, y + h);
       return p;
     }
-    if (false && !outlined && x <= 0 && y <= 0 && x + w >= width_ && y + h >= height_) {
+    if (!outlined && x <= 0 && y <= 0 && x + w >= width_ && y + h >= height_) {
       // A translucent veil over the whole screen: one blended fill, no screen-sized texture.
       // Its alpha is reckoned as the texture's would be (the fill's alpha modulated).
       auto a = static_cast<Rgba>(std::lround(std::min(alpha, 1.0) * 255));

@@ -55,7 +55,7 @@ void OverlayPainter::text(std::string_view text, double x, double y, double widt
   if (!canvas_ || text.empty() || !(size > 0)) return;
   Graphic& g = next();
   g.kind = Graphic::Kind::Text;
-  g.text = std::string(text);
+  g.text.assign(text);  // in place: a steady frame allocates nothing
   g.size = size;
   g.bold = bold;
   g.color = hex(color);

@@ -97,8 +97,8 @@ struct Scene {
 class DamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    font = findFont("ipag.ttf");
-    ASSERT_FALSE(font.empty()) << "the game font ipag.ttf is not installed";
+    font = findFont("BIZUDGothic-Regular.ttf");
+    ASSERT_FALSE(font.empty()) << "the game font BIZUDGothic-Regular.ttf is not installed";
     dir = fs::temp_directory_path() / ("pelmora-damage-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     // pictures with soft edges and see-through parts, so every sampling difference shows

@@ -1,42 +1,18 @@
 // Stage 7's goal takes its touch on the doors' hit area, a child of the gate: the hit area must
 // stay the same clip on every frame of the gate, so the end of play can take the touch off it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-
-#include "app/Launch.h"
-#include "app/Register.h"
+#include "LaunchedStage.h"
 #include "frame/SceneContract.h"
-#include "frame/StageController.h"
-#include "runtime/Content.h"
-#include "services/Logs.h"
-#include "services/Settings.h"
 
 namespace pel {
 namespace {
 
-namespace fs = std::filesystem;
-
-class Stage7 : public ::testing::Test {
+class Stage7 : public test::LaunchedStage {
  protected:
   void SetUp() override {
-    registerGame(factory_);
-    std::string err;
-    const std::string dir = std::string(PELMORA_SOURCE_DIR) + "/content";
-    content_ = loadContent(dir, factory_, nullptr, err);
-    ASSERT_TRUE(content_) << err;
-    settings_ = Settings::load(dir + "/settings.json", err);
-    ASSERT_TRUE(settings_) << err;
-    saves_ = fs::temp_directory_path() / ("pelmora-stage7-" + std::to_string(::getpid()));
-    LaunchOptions lo;
-    lo.saveDir = saves_.string();
-    launch_ = Launch::make(*content_, factory_, *settings_, log_, lo);
-    rt().root()->gotoAndStop("st7");
-    tick(40);
-    ctl_ = dynamic_cast<StageController*>(rt().root()->child("game"));
-    ASSERT_NE(ctl_, nullptr);
-    ASSERT_EQ(ctl_->currentFrame(), 2);
+    open(7);
+    ASSERT_FALSE(HasFatalFailure());
     bg_ = ctl_->child("bg");
     scene_ = dynamic_cast<SceneContract*>(bg_);
     ASSERT_NE(scene_, nullptr);
@@ -46,31 +22,9 @@ class Stage7 : public ::testing::Test {
     doors_ = gate_->child("hMc");
     ASSERT_NE(doors_, nullptr);
   }
-  void TearDown() override {
-    launch_.reset();
-    std::error_code ec;
-    fs::remove_all(saves_, ec);
-  }
-  Runtime& rt() { return *launch_->rt; }
-  void tick(int n = 1) {
-    for (int i = 0; i < n; ++i) rt().tick();
-  }
-  void tapDoors() {
-    Rect b = doors_->bounds();
-    rt().postInput({RawInput::Type::Down, 0, b.centerX(), b.centerY()});
-    tick();
-    rt().postInput({RawInput::Type::Up, 0, b.centerX(), b.centerY()});
-    tick();
-  }
+  void tapDoors() { tapAt(doors_); }
   int goalTouches() { return rt().registry().count(doors_, EventKind::TouchEnd); }
 
-  ClipFactory factory_;
-  RecordingLog log_;
-  std::optional<Content> content_;
-  std::optional<Settings> settings_;
-  fs::path saves_;
-  std::unique_ptr<Launch> launch_;
-  StageController* ctl_ = nullptr;
   Clip* bg_ = nullptr;
   SceneContract* scene_ = nullptr;
   Clip* gate_ = nullptr;

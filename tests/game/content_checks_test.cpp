@@ -107,6 +107,18 @@ const Refused kRefused[] = {
     {"a row whose item picture is a word",
      stage("{}", "{}", kItem, R"({"items": {"amc": {"picture": "one", "inert": true}}})"),
      "tables.items.amc.picture: expected a whole number, not a text"},
+    {"a pick without its condition",
+     stage("{}", "{}", kItem + R"(, "Pk": {"code": "Pickup", "params": {"item": "amc", "picture": 1,
+                                "picks": [{"when": "!aflag"}, {"do": []}]}})",
+           R"({"items": {"amc": {"picture": 1, "inert": true}}})"),
+     "clip Pk: params.picks[1]: needed: \"when\", the condition of this pick"},
+    {"picks on a part of a set",
+     stage("{}", "{}",
+           kItem + R"(, "Pk": {"code": "PartPickup", "params": {"item": "amc", "picture": 1,
+                                "partFlag": "itemA", "mergeWhen": "itemB",
+                                "picks": [{"when": "!aflag"}]}})",
+           R"({"items": {"amc": {"picture": 1, "inert": true}}})"),
+     "clip Pk: params.picks: a part is given once: no picks"},
 };
 
 TEST(ContentChecks, EachRefusalNamesFileClipAndField) {

@@ -17,10 +17,12 @@ const char* kClips = R"({"clips": {
   ]},
   "Pics": {"code": "StopClip", "frames": 62},
   "Scene": {"code": "StageScene", "frames": 2,
-    "params": {"merges": {"itm": {"item": "bmc", "picture": 2}}}, "layers": [
+    "params": {"fields": {"n": 0}, "merges": {"itm": {"item": "bmc", "picture": 2}}},
+    "layers": [
     [{"frames": 2, "instance": "part", "class": "Part", "x": 0}],
     [{"frames": 2, "instance": "box", "class": "Box", "x": 200}],
-    [{"frames": 2, "instance": "slot", "class": "Slot", "x": 400}]
+    [{"frames": 2, "instance": "slot", "class": "Slot", "x": 400}],
+    [{"frames": 2, "instance": "heap", "class": "Heap", "x": 600}]
   ]},
   "Part": {"code": "PartPickup", "frames": 2,
     "params": {"item": "amc", "picture": 7, "partFlag": "itemA", "mergeWhen": "itemB"},
@@ -34,6 +36,14 @@ const char* kClips = R"({"clips": {
   ]},
   "Head": {"code": "HeadPickup", "frames": 2, "params": {"item": "bmc", "picture": 2},
     "layers": [[{"frames": 1, "rect": [100, 100], "fill": "#ffffff"}]]},
+  "Heap": {"code": "Pickup", "params": {"item": "cmc", "picture": 3, "touchOn": "hMc",
+      "picks": [{"when": "!aflag", "do": [{"set": "aflag"}, {"goto": "self.left", "frame": 2}]},
+                {"when": "!bflag", "do": [{"set": "bflag"}, {"goto": "self.left", "frame": 3}]}],
+      "do": [{"add": "n", "by": 1}]},
+    "layers": [[{"instance": "left", "class": "Left"}],
+               [{"instance": "hMc", "class": "Hit"}]]},
+  "Left": {"code": "StopClip", "frames": 3},
+  "Hit": {"layers": [[{"rect": [100, 100], "fill": "#ffffff"}]]},
   "amc": {"code": "DraggableItem", "layers": [[{"rect": [96, 96], "x": -48, "y": -48}]]},
   "bmc": {"code": "DraggableItem", "layers": [[{"rect": [96, 96], "x": -48, "y": -48}]]},
   "cmc": {"code": "DraggableItem", "layers": [[{"rect": [96, 96], "x": -48, "y": -48}]]}
@@ -87,6 +97,38 @@ TEST(Givers, AHeadTakenEmptiesItsSlot) {
   EXPECT_EQ(w.ctl().itemAt(0)->className(), "bmc");
   EXPECT_EQ(w.at("bg.slot")->currentFrame(), 1);
   EXPECT_EQ(w.at("bg.slot.hed"), nullptr);
+}
+
+TEST(Givers, APickupWithPicksGivesOnceATouchWhileAPickHolds) {
+  Stage w;
+  Clip* left = w.at("bg.heap.left");
+  // Each touch: how many items are held, the frame of the child that shows what is left.
+  const std::vector<std::pair<int, int>> after = {{1, 2}, {2, 3}, {2, 3}, {2, 3}};
+  for (std::size_t touch = 0; touch < after.size(); ++touch) {
+    w.tap(650, 50);
+    EXPECT_EQ(w.ctl().itemCount(), after[touch].first) << touch;
+    EXPECT_EQ(left->currentFrame(), after[touch].second) << touch;
+    w.at("itWin")->gotoAndStop(1);
+  }
+  EXPECT_EQ(w.ctl().itemAt(0)->className(), "cmc");
+  EXPECT_EQ(w.ctl().itemAt(1)->className(), "cmc");
+  EXPECT_TRUE(w.scene().flag("aflag"));
+  EXPECT_TRUE(w.scene().flag("bflag"));
+  EXPECT_TRUE(w.scene().flag("itemflag"));
+  EXPECT_EQ(w.scene().get("n"), 2);  // the common steps ran with each give, not after
+  EXPECT_EQ(w.at("bg.heap")->currentFrame(), 1);
+}
+
+TEST(Givers, APickupWithPicksStaysArmedWhilePlayIsOverAndGivesNothing) {
+  Stage w;
+  w.tap(650, 50);
+  w.at("itWin")->gotoAndStop(1);
+  w.scene().Reset();
+  w.tap(650, 50);
+  EXPECT_EQ(w.ctl().itemCount(), 0);
+  EXPECT_FALSE(w.scene().flag("bflag"));
+  EXPECT_EQ(w.at("bg.heap.left")->currentFrame(), 2);
+  EXPECT_EQ(w.at("itWin")->currentFrame(), 1);
 }
 
 TEST(Givers, NothingIsGivenOncePlayHasEnded) {

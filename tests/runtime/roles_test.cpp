@@ -11,7 +11,8 @@ const char* kClips = R"({"clips": {
   "Root": {"code": "StageScene", "frames": 2, "params": {"itemFlag": ""}, "layers": [
     [{"frames": 2, "instance": "neco", "class": "Cat"}],
     [{"frames": 2, "instance": "kanshi", "class": "Watch", "x": 300}],
-    [{"frames": 2, "instance": "box", "class": "GateHost", "x": 400}]
+    [{"frames": 2, "instance": "box", "class": "GateHost", "x": 400}],
+    [{"frames": 2, "instance": "lid", "class": "LateHost", "x": 600}]
   ]},
   "Cat": {"code": "TouchCounter", "frames": 3, "layers": [
     [{"rect": [100, 100], "fill": "#ffffff"}],
@@ -23,7 +24,11 @@ const char* kClips = R"({"clips": {
   "GateHost": {"code": "DropTarget", "frames": 2, "layers": [
     [{"frames": 2, "class": "Gate"}]
   ]},
-  "Gate": {"code": "GateClip", "frames": 6, "params": {"flag": "bflag"}}
+  "Gate": {"code": "GateClip", "frames": 6, "params": {"flag": "bflag"}},
+  "LateHost": {"code": "DropTarget", "frames": 2, "layers": [
+    [{"frames": 2, "instance": "gate", "class": "LateGate"}]
+  ]},
+  "LateGate": {"code": "GateClip", "frames": 8, "params": {"flag": "eflag", "last": 5, "stop": 6}}
 }})";
 
 struct Scene : World {
@@ -81,6 +86,22 @@ TEST(Roles, GateOpensItsFlagOnItsLastFrameOnlyAndACancelledGateNever) {
   box->gotoAndStop(1);  // the host leaves the frame before the end: no flag, ever
   w.tick(10);
   EXPECT_FALSE(w.scene().flag("bflag"));
+}
+
+TEST(Roles, GateActsOnItsLastFrameAndStopsOnItsStopFrame) {
+  Scene w;
+  w.at("lid")->gotoAndStop(2);
+  Clip* gate = w.at("lid.gate");
+  w.tick(3);
+  EXPECT_EQ(gate->currentFrame(), 4);
+  EXPECT_FALSE(w.scene().flag("eflag"));
+  w.tick(1);
+  EXPECT_EQ(gate->currentFrame(), 5);
+  EXPECT_TRUE(w.scene().flag("eflag"));
+  w.tick(1);
+  EXPECT_EQ(gate->currentFrame(), 6);
+  w.tick(5);  // stopped on 6: frames 7 and 8 never show
+  EXPECT_EQ(gate->currentFrame(), 6);
 }
 
 }  // namespace

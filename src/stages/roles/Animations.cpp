@@ -1,5 +1,7 @@
 #include "Animations.h"
 
+#include <algorithm>
+
 #include "frame/SceneContract.h"
 
 namespace pel {
@@ -7,6 +9,7 @@ namespace pel {
 TimedAnim::Config TimedAnim::readParams(ParamSet& p) {
   Config c;
   c.last = p.frame("last", FrameRef{});
+  c.stop = p.frame("stop", FrameRef{});
   c.stopAt = p.frames("stopAt");
   c.at = readAt(p);
   return c;
@@ -15,8 +18,11 @@ TimedAnim::Config TimedAnim::readParams(ParamSet& p) {
 TimedAnim::TimedAnim(const ClipInit& init) : TimedAnim(init, readInit<TimedAnim>(init)) {}
 TimedAnim::TimedAnim(const ClipInit& init, Config c) : RoleClip(init), cfg_(std::move(c)) {
   last_ = cfg_.last.empty() ? totalFrames() : frameNumber(cfg_.last);
+  // A stop frame before the last would stop the clip before it acts: it stops on its last.
+  stop_ = cfg_.stop.empty() ? last_ : std::max(last_, frameNumber(cfg_.stop));
   watch(1);
   watch(last_);
+  watch(stop_);
   for (const FrameRef& f : cfg_.stopAt) watch(frameNumber(f));
   useAt(cfg_.at);
 }
@@ -26,7 +32,7 @@ int TimedAnim::frameNumber(const FrameRef& f) const {
 }
 
 bool TimedAnim::stopsAt(int frame) const {
-  if (frame == last_) return true;
+  if (frame == stop_) return true;
   for (const FrameRef& f : cfg_.stopAt)
     if (frameNumber(f) == frame) return true;
   return false;
@@ -61,7 +67,7 @@ void GateClip::atFrame(int frame) {
     TimedAnim::atFrame(frame);
     return;
   }
-  stop();
+  stopIfDue(frame);
   SceneContract* s = scene();
   if (!s) return;
   s->set(flag_, 1);
@@ -90,7 +96,7 @@ void ReturnClip::atFrame(int frame) {
     TimedAnim::atFrame(frame);
     return;
   }
-  stop();
+  stopIfDue(frame);
   if (Clip* host = parent()) gotoFrame(*host, then_, false);
 }
 

@@ -7,12 +7,13 @@
 namespace pel {
 
 // An animation that plays on by itself; "last" is its last scripted frame (default: its last
-// frame), where it stops; "stopAt" lists further frames (numbers or labels) where it stops;
-// "at" gives the steps of its frames. Subclasses add what their frames do.
+// frame), where it acts and stops, or plays on to "stop" (a later frame) and stops there;
+// "stopAt" lists further frames (numbers or labels) where it stops; "at" gives the steps of its
+// frames. Subclasses add what their frames do.
 class TimedAnim : public RoleClip {
  public:
   struct Config {
-    FrameRef last;
+    FrameRef last, stop;
     std::vector<FrameRef> stopAt;
     FrameSteps at;
   };
@@ -26,11 +27,15 @@ class TimedAnim : public RoleClip {
   void entered(int frame) override { atFrame(frame); }
   int last() const { return last_; }
   bool stopsAt(int frame) const;
+  // Stops when the frame is one of its stop frames; the acting roles call it on their last.
+  void stopIfDue(int frame) {
+    if (stopsAt(frame)) stop();
+  }
 
  private:
   int frameNumber(const FrameRef& f) const;
   Config cfg_;
-  int last_;
+  int last_, stop_;
 };
 
 // A reaction inside a drop target's state frame; on its last frame it stops, sets the scene

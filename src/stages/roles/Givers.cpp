@@ -21,6 +21,21 @@ Pickup::Config Pickup::readParams(ParamSet& p) {
   c.picture = p.picture("picture");
   c.touchOn = p.selfChild("touchOn");
   c.act = p.steps("do");
+  if (const nlohmann::json* picks = p.raw("picks")) {
+    if (!picks->is_array() || picks->empty())
+      p.reader().fail("picks", "expected a list of picks: {\"when\": ..., \"do\": [...]}");
+    else
+      for (std::size_t i = 0; i < picks->size(); ++i) {
+        const std::string at = "picks[" + std::to_string(i) + "]";
+        ParamSet pp((*picks)[i], p.reader(), at + ".");
+        Pick pick;
+        pick.when = pp.conds("when");
+        if (pick.when.empty()) p.reader().fail(at, "needed: \"when\", the condition of this pick");
+        pick.act = pp.steps("do");
+        pp.finish();
+        c.picks.push_back(std::move(pick));
+      }
+  }
   c.at = readAt(p);
   return c;
 }
@@ -51,6 +66,10 @@ void Pickup::disarmOwn() {
 void Pickup::onTouchEnd(const Event&) {
   SceneContract* s = sceneOf(*this);
   if (s && s->ended()) return;  // play is over: the pickup stays where it is
+  if (!cfg_.picks.empty()) {
+    pickOne(s);
+    return;
+  }
   if (giveItem(*this, cfg_.item, cfg_.picture)) {
     setItemFlag(s);
     run(cfg_.act);
@@ -59,11 +78,25 @@ void Pickup::onTouchEnd(const Event&) {
   gotoAndStop(2);
 }
 
+// One touch of a pickup that gives more than once: it stays on its frame and armed.
+void Pickup::pickOne(SceneContract* s) {
+  for (const Pick& pick : cfg_.picks) {
+    if (!holds(pick.when, s)) continue;
+    if (giveItem(*this, cfg_.item, cfg_.picture)) {
+      setItemFlag(s);
+      run(pick.act);
+      run(cfg_.act);
+    }
+    return;
+  }
+}
+
 // ---- PartPickup
 
 PartPickup::Config PartPickup::readParams(ParamSet& p) {
   Config c;
   c.pickup = Pickup::readParams(p);
+  if (!c.pickup.picks.empty()) p.reader().fail("picks", "a part is given once: no picks");
   c.partFlag = p.field("partFlag", "", FieldType::Flag);
   if (c.partFlag.empty()) p.reader().fail("partFlag", "needed: the flag of this part");
   c.mergeWhen = p.conds("mergeWhen");
@@ -125,7 +158,7 @@ void GiverClip::atFrame(int frame) {
     TimedAnim::atFrame(frame);
     return;
   }
-  stop();
+  stopIfDue(frame);
   parentObject = controllerOf(*this);
   if (item_.empty()) return;
   mc = giveItem(*this, item_, picture_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Animations.h"
 #include "RoleClip.h"
@@ -12,12 +13,20 @@ class StageController;
 
 // Touched once (params "touchOn": "hMc" to take the touch on a hit child), it gives its item
 // ("item", "picture"), sets the scene's item flag, runs "do" and shows frame 2.
+// With "picks" it gives once a touch, as long as a pick's "when" holds: the first pick that
+// holds gives and runs its own "do", then the common "do"; it stays on its frame and armed,
+// and a touch when no pick holds gives nothing.
 class Pickup : public RoleClip {
  public:
+  struct Pick {
+    Conds when;
+    Steps act;
+  };
   struct Config {
     std::string item, touchOn;
     int picture = 1;
     Steps act;
+    std::vector<Pick> picks;
     FrameSteps at;
   };
   static Config readParams(ParamSet& p);
@@ -31,6 +40,7 @@ class Pickup : public RoleClip {
   void entered(int frame) override;
   void disarmOwn() override;
   Clip* touchClip() const;
+  void pickOne(SceneContract* s);
   Config cfg_;
 };
 
@@ -56,7 +66,11 @@ class PartPickup : public Pickup {
 // A Pickup standing in a neck slot; its taken frame empties the slot (its parent to frame 1).
 class HeadPickup : public Pickup {
  public:
-  static Pickup::Config readParams(ParamSet& p) { return Pickup::readParams(p); }
+  static Pickup::Config readParams(ParamSet& p) {
+    Pickup::Config c = Pickup::readParams(p);
+    if (!c.picks.empty()) p.reader().fail("picks", "a head is given once: no picks");
+    return c;
+  }
   explicit HeadPickup(const ClipInit& init);
 
  protected:

@@ -35,7 +35,7 @@ void FailureClip::atFrame(int frame) {
     TimedAnim::atFrame(frame);
     return;
   }
-  stop();
+  stopIfDue(frame);
   StageController* c = controllerOf(*this);
   if (!c || outcomeShown(*c)) return;
   if (Clip* gover = c->child("gover")) gover->gotoAndStop(kind_ + 1);
@@ -48,7 +48,7 @@ void SuccessClip::atFrame(int frame) {
     TimedAnim::atFrame(frame);
     return;
   }
-  stop();
+  stopIfDue(frame);
   StageController* c = controllerOf(*this);
   if (!c || outcomeShown(*c)) return;
   if (Clip* sc = c->child("sc")) sc->gotoAndStop(2);

@@ -43,7 +43,7 @@ Pickup::Config Pickup::readParams(ParamSet& p) {
 Pickup::Pickup(const ClipInit& init) : Pickup(init, readInit<Pickup>(init)) {}
 Pickup::Pickup(const ClipInit& init, Config c) : RoleClip(init), cfg_(std::move(c)) {
   watch(1);
-  watch(2);
+  if (totalFrames() >= 2) watch(2);  // a pickup with picks may have one frame only
   useAt(cfg_.at);
 }
 

@@ -217,7 +217,7 @@ ClearPanel::ClearPanel(const ClipInit& init) : Clip(init) {
 
 void ClearPanel::readParams(ParamSet& p) {
   (void)p.integer("stage", 1, 1, 24);
-  (void)p.boolean("hideMenu", false);
+  (void)p.boolean("keepMenu", false);
   (void)p.boolean("touchEndButtons", false);
   (void)p.boolean("review", false);
 }
@@ -249,7 +249,7 @@ void ClearPanel::frame2() {
   on(child("nextBtn"), buttonKind(), &ClearPanel::nextBtnClick);
   on(child("reBtn"), buttonKind(), &ClearPanel::reBtnClick);
   on(child("home"), EventKind::Click, &ClearPanel::homeClick);
-  if (boolParam("hideMenu") && parentObject)
+  if (!boolParam("keepMenu") && parentObject)
     if (Clip* me = parentObject->child("meBtn")) me->setVisible(false);
 }
 

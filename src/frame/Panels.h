@@ -84,8 +84,8 @@ class FailPanel : public Clip {
 
 // `sc`: the clear panel of stage "stage": saves the next stage's unlock, plays the success
 // jingle and offers next, retry and home. Stage 2 arms next and retry on touch end; stage 3
-// first shows the review prompt until it was answered ("review": true); "hideMenu" hides the
-// controller's menu button.
+// first shows the review prompt until it was answered ("review": true). It hides the
+// controller's menu button too, unless "keepMenu" (the panels of the later stages).
 class ClearPanel : public Clip {
  public:
   explicit ClearPanel(const ClipInit& init);

@@ -357,7 +357,8 @@ class Loader {
   // Families over a table: {"table": "stages", "key": "n"} makes one member per row, the row's
   // key in the variable "n" (a number when it is one) and its plain fields as variables of the
   // same names; "except": "ownClass" leaves out the rows where that field is true; with
-  // "missing": {"from": 1, "to": 25} one member per number in the range that no row has.
+  // "missing": {"from": 1, "to": 25} one member per number in the range that no row has;
+  // "defaults": {"keepMenu": false} gives the rows that lack a field its value.
   // Unlike the other families, the members' params are only what they write.
   void expandTableFamilies() {
     for (const auto& tf : tableFamilies_) {
@@ -365,7 +366,7 @@ class Loader {
       const std::string fw = "clip " + tf.name + ": family";
       const json& fam = tf.def["family"];
       for (auto& [k, v] : fam.items())
-        if (k != "table" && k != "key" && k != "missing" && k != "except")
+        if (k != "table" && k != "key" && k != "missing" && k != "except" && k != "defaults")
           fail(fw + "." + k, "unknown field");
       const std::string except = fam.contains("except") && fam["except"].is_string()
                                      ? fam["except"].get<std::string>()
@@ -374,6 +375,16 @@ class Loader {
       if (!fam.contains("key") || !fam["key"].is_string())
         fail(fw + ".key", "expected the name of the key's variable");
       const std::string var = fam["key"].get<std::string>();
+      Vars defaults;
+      if (fam.contains("defaults")) {
+        const json& d = fam["defaults"];
+        if (!d.is_object()) fail(fw + ".defaults", "expected {\"field\": value}");
+        for (auto& [k, val] : d.items()) {
+          if (!val.is_primitive()) fail(fw + ".defaults." + k, "expected a plain value");
+          if (k == var) fail(fw + ".defaults." + k, "the key's variable has no default");
+          defaults[k] = val;
+        }
+      }
       auto t = content_.tables.find(fam["table"].get<std::string>());
       static const Table none;
       const Table& table = t == content_.tables.end() ? none : t->second;
@@ -384,11 +395,15 @@ class Loader {
             !m["from"].is_number_integer() || !m["to"].is_number_integer())
           fail(fw + ".missing", "expected {\"from\": int, \"to\": int}");
         for (int n = m["from"].get<int>(); n <= m["to"].get<int>(); ++n)
-          if (!table.count(std::to_string(n))) members.push_back(Vars{{var, n}});
+          if (!table.count(std::to_string(n))) {
+            Vars v = defaults;
+            v[var] = n;
+            members.push_back(std::move(v));
+          }
       } else {
         for (auto& [key, row] : table) {
           if (!except.empty() && row.value.value(except, json()) == json(true)) continue;
-          Vars v;
+          Vars v = defaults;
           for (auto& [k, val] : row.value.items())
             if (val.is_primitive()) v[k] = val;
           const bool digits = !key.empty() && std::all_of(key.begin(), key.end(),

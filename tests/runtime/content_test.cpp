@@ -67,6 +67,10 @@ const Broken kBroken[] = {
      R"({"clips": {"Root": {}, "B${n}": {"family": {"var": "n", "from": -2, "to": 1},
         "layers": [[{"text": "${n-2147483647}"}]]}}})",
      "clip B-2: layers[0][0].text: \"${n-2147483647}\": number out of range"},
+    {"a table default that is no plain value",
+     R"({"clips": {"Root": {}, "S${n}": {"family": {"table": "stages", "key": "n",
+        "defaults": {"keep": [true]}}}}})",
+     "clips/c.json: clip S${n}: family.defaults.keep: expected a plain value"},
     {"offset on a text",
      R"({"clips": {"Root": {}, "T${t}": {"family": {"each": [{"t": "A"}]},
         "layers": [[{"text": "${t+1}"}]]}}})",
@@ -128,11 +132,13 @@ TEST(Content, TableFamiliesFollowTheirRowsWhereverTheyAre) {
   fs::create_directories(dir / "clips" / "stages");
   std::ofstream(dir / "clips" / "a.json") << R"({"clips": {
     "Root": {},
-    "Stage${n}": {"family": {"table": "stages", "key": "n"}, "params": {"v": "${variant}"},
+    "Stage${n}": {"family": {"table": "stages", "key": "n", "defaults": {"keep": false}},
+                  "params": {"v": "${variant}", "keep": "${keep}"},
                   "layers": [[{"text": "${title}"}], [{"when": {"variant": ["b"]}, "rect": [5, 5]}]]},
     "Soon${n}": {"family": {"table": "stages", "key": "n", "missing": {"from": 1, "to": 4}}},
     "${k}": {"family": {"table": "items", "key": "k", "except": "own"}}
-  }, "tables": {"stages": {"1": {"title": "あ", "variant": "a"}, "3": {"title": "い", "variant": "b"}}}})";
+  }, "tables": {"stages": {"1": {"title": "あ", "variant": "a", "keep": true},
+                           "3": {"title": "い", "variant": "b"}}}})";
   std::ofstream(dir / "clips" / "stages" / "s.json") << R"({"clips": {},
     "tables": {"items": {"amc": {"targets": []}, "bmc": {"own": true}}}})";
   std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
@@ -141,7 +147,9 @@ TEST(Content, TableFamiliesFollowTheirRowsWhereverTheyAre) {
   ClipFactory f;
   auto c = loadContent(dir.string(), f, nullptr, err);
   ASSERT_TRUE(c) << err;
-  EXPECT_EQ(c->def("Stage3")->params, nlohmann::json({{"v", "b"}}));  // only what it writes
+  // Only what it writes; a field the row lacks takes the family's default.
+  EXPECT_EQ(c->def("Stage3")->params, nlohmann::json({{"v", "b"}, {"keep", false}}));
+  EXPECT_EQ(c->def("Stage1")->params, nlohmann::json({{"v", "a"}, {"keep", true}}));
   EXPECT_EQ(c->def("Stage3")->spans.size(), 2u);
   EXPECT_EQ(c->def("Stage1")->spans.size(), 1u);
   EXPECT_EQ(c->graphics[c->def("Stage1")->spans[0].graphic].text, "あ");

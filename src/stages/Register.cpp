@@ -7,6 +7,7 @@
 #include "roles/Outcomes.h"
 #include "roles/StageScene.h"
 #include "roles/Touches.h"
+#include "stage09/Register.h"
 
 namespace pel {
 
@@ -34,6 +35,7 @@ void registerRoles(ClipFactory& f) {
 
 void registerStages(ClipFactory& f) {
   registerRoles(f);
+  registerStage09(f);
 }
 
 }  // namespace pel

@@ -19,6 +19,10 @@ void StageController::readParams(ParamSet& p) {
 
 void StageController::frame1() {
   stop();
+  // A retry from a failure that did not end play (nothing emptied the bar) still leaves no item
+  // over the intro: their per-frame tests would look for a scene that is not there.
+  removeStrayItems();
+  itemMcList.clear();
 }
 
 void StageController::frame2() {

@@ -55,6 +55,15 @@ TEST_F(Stage3, ARetryStartsWithAnEmptyBarEvenWithoutTheEndOfPlay) {
   EXPECT_EQ(itemChildren(), 0);
 }
 
+TEST_F(Stage3, TheIntroOfARetryHoldsNoItem) {
+  // Back to the intro frame with items held: they go at once, with their per-frame tests.
+  const int before = rt().registry().count(&rt().frameTick(), EventKind::EnterFrame);
+  ctl_->gotoAndStop(1);
+  EXPECT_EQ(ctl_->itemCount(), 0);
+  EXPECT_EQ(itemChildren(), 0);
+  EXPECT_EQ(rt().registry().count(&rt().frameTick(), EventKind::EnterFrame), before - 2);
+}
+
 TEST_F(Stage3, ResetEmptiesTheBarAndStopsEveryPerFrameTest) {
   const int before = rt().registry().count(&rt().frameTick(), EventKind::EnterFrame);
   ctl_->itReset();

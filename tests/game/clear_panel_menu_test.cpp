@@ -28,7 +28,8 @@ TEST_P(ClearPanelMenu, EarlyPanelsHideTheMenuButtonLaterOnesLeaveIt) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, ClearPanelMenu,
                          ::testing::Values(PanelCase{1, false}, PanelCase{12, false},
-                                           PanelCase{14, true}, PanelCase{16, true}),
+                                           PanelCase{14, true}, PanelCase{15, true},
+                                           PanelCase{16, true}),
                          [](const auto& info) {
                            return "stage" + std::to_string(info.param.stage);
                          });

@@ -57,7 +57,7 @@ const std::vector<Word>& words() {
       {"show", Step::Op::Show, {}},          {"set", Step::Op::Set, {"to"}},
       {"add", Step::Op::Add, {"by"}},        {"append", Step::Op::Append, {"value"}},
       {"sound", Step::Op::Sound, {}},        {"call", Step::Op::Call, {}},
-      {"give", Step::Op::Give, {"picture"}}, {"arm", Step::Op::Arm, {"do"}},
+      {"give", Step::Op::Give, {"picture"}}, {"arm", Step::Op::Arm, {"do", "keep"}},
       {"disarm", Step::Op::Disarm, {}},      {"if", Step::Op::If, {"do", "else"}},
   };
   return w;
@@ -187,6 +187,13 @@ bool readStep(const json& j, Step& st, ParamReader& r, const std::string& at) {
       if (!str(arg, st.target, r, aw, "a clip (\"self\", \"host\" or a path from the scene)"))
         return false;
       refuse(r, aw, r.target(st.target, nullptr));
+      if (j.contains("keep")) {
+        if (!j["keep"].is_boolean()) {
+          r.fail(at + ".keep", "expected true or false, not " + kindOf(j["keep"]));
+          return false;
+        }
+        st.keep = j["keep"].get<bool>();
+      }
       st.body = j.contains("do") ? readSteps(j["do"], r, at + ".do") : Steps{};
       return true;
     case Step::Op::Disarm:
@@ -649,7 +656,7 @@ void runSteps(const Steps& steps, const StepEnv& env) {
         break;
       case Step::Op::Arm:
         if (env.touches)
-          if (Clip* c = resolveTarget(st.target, env)) env.touches->armTouch(c, &st.body);
+          if (Clip* c = resolveTarget(st.target, env)) env.touches->armTouch(c, &st.body, st.keep);
         break;
       case Step::Op::Disarm:
         if (env.touches) env.touches->disarmTouches();

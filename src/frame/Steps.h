@@ -53,7 +53,8 @@ struct Step {
     Sound,   // {"sound": NAME}
     Call,    // {"call": OP}: a scene operation
     Give,    // {"give": KIND, "picture": N}: the give step, then the scene's item flag
-    Arm,     // {"arm": T, "do": [...]}: a one-shot touch on T that runs the steps
+    Arm,     // {"arm": T, "do": [...]}: a one-shot touch on T that runs the steps;
+             // with "keep": true it stays armed when it acts
     Disarm,  // {"disarm": true}: the running clip's own touch handlers off
     If,      // {"if": COND, "do": [...], "else": [...]}
   } op = Op::Goto;
@@ -62,6 +63,7 @@ struct Step {
   int value = 0;
   Conds when;
   Steps body, otherwise;
+  bool keep = false;  // Arm: the touch stays armed when it acts
 };
 
 // Field types that a scene declares in its "fields" param; an undeclared field is a flag.
@@ -151,7 +153,8 @@ bool readFrameRef(const nlohmann::json& j, FrameRef& out, ParamReader& r, const 
 class TouchKeeper {
  public:
   virtual ~TouchKeeper() = default;
-  virtual void armTouch(Clip* on, const Steps* steps) = 0;
+  // `keep`: the touch stays armed when it acts (otherwise it is one shot).
+  virtual void armTouch(Clip* on, const Steps* steps, bool keep) = 0;
   virtual void disarmTouches() = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "roles/StageScene.h"
 #include "roles/Touches.h"
 #include "stage09/Register.h"
+#include "stage10/Register.h"
 
 namespace pel {
 
@@ -36,6 +37,7 @@ void registerRoles(ClipFactory& f) {
 void registerStages(ClipFactory& f) {
   registerRoles(f);
   registerStage09(f);
+  registerStage10(f);
 }
 
 }  // namespace pel

@@ -34,28 +34,30 @@ void RoleClip::run(const Steps& steps) {
   runSteps(steps, StepEnv{*this, scene(), this});
 }
 
-void RoleClip::armTouch(Clip* src, const Steps* steps) {
-  auto it = std::find_if(armed_.begin(), armed_.end(), [&](auto& a) { return a.first == src; });
+void RoleClip::armTouch(Clip* src, const Steps* steps, bool keep) {
+  auto it = std::find_if(armed_.begin(), armed_.end(), [&](auto& a) { return a.on == src; });
   if (it != armed_.end())
-    it->second = steps;
+    *it = Armed{src, steps, keep};
   else
-    armed_.emplace_back(src, steps);
+    armed_.push_back(Armed{src, steps, keep});
   on(src, EventKind::TouchEnd, &RoleClip::onArmed);
 }
 
 void RoleClip::onArmed(const Event& ev) {
   auto it = std::find_if(armed_.begin(), armed_.end(),
-                         [&](auto& a) { return a.first == ev.currentTarget; });
+                         [&](auto& a) { return a.on == ev.currentTarget; });
   if (it == armed_.end()) return;
-  const Steps* steps = it->second;
-  // One shot: off before the steps, which may arm it again.
-  off(it->first, EventKind::TouchEnd, &RoleClip::onArmed);
-  armed_.erase(it);
+  const Steps* steps = it->steps;
+  // One shot: off before the steps, which may arm it again. A kept touch stays.
+  if (!it->keep) {
+    off(it->on, EventKind::TouchEnd, &RoleClip::onArmed);
+    armed_.erase(it);
+  }
   run(*steps);
 }
 
 void RoleClip::disarmTouches() {
-  for (auto& [c, steps] : armed_) off(c, EventKind::TouchEnd, &RoleClip::onArmed);
+  for (auto& a : armed_) off(a.on, EventKind::TouchEnd, &RoleClip::onArmed);
   armed_.clear();
   disarmOwn();
 }

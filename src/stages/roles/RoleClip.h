@@ -12,14 +12,14 @@ namespace pel {
 class SceneContract;
 
 // Common to the puzzle clips: every role takes "at", steps that run when the clip enters a
-// frame (after what the role itself does there), and keeps the one-shot touches that an
-// "arm" step adds.
+// frame (after what the role itself does there), and keeps the touches that an "arm" step adds
+// (one shot, or kept armed with "keep").
 class RoleClip : public Clip, public TouchKeeper {
  public:
   explicit RoleClip(const ClipInit& init) : Clip(init) {}
   static FrameSteps readAt(ParamSet& p) { return p.frameSteps("at"); }
 
-  void armTouch(Clip* src, const Steps* steps) override;
+  void armTouch(Clip* src, const Steps* steps, bool keep) override;
   void disarmTouches() override;
 
  protected:
@@ -37,7 +37,12 @@ class RoleClip : public Clip, public TouchKeeper {
   void onEnter();
   void onArmed(const Event& ev);
   std::vector<std::pair<int, const Steps*>> at_;
-  std::vector<std::pair<Clip*, const Steps*>> armed_;
+  struct Armed {
+    Clip* on;
+    const Steps* steps;
+    bool keep;
+  };
+  std::vector<Armed> armed_;
 };
 
 }  // namespace pel

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace pel {
+
+class ClipFactory;
+
+// Stage 10's own classes: its scene with `kyOff()`.
+void registerStage10(ClipFactory& f);
+
+}  // namespace pel

@@ -72,6 +72,9 @@ const Refused kRefused[] = {
                 "layers": [[{"frames": 2, "instance": "f", "class": "Fail", "params": {"kind": "x"}}]]})" +
                kFail + R"({"kind": 1}})"),
      "clip Host: span f: params.kind: expected a whole number"},
+    {"a touch kept armed given as a word",
+     stage(R"({"start": [{"arm": "box", "keep": "yes", "do": []}]})"),
+     "clip Root: params.start[0].keep: expected true or false, not a text"},
     {"a child that the scene does not hold", stage(R"({"goals": {"door": []}})"),
      "clip Root: params.goals.door: no child \"door\" in clip Root"},
     {"a sound that is not listed", stage(R"({"goals": {"box": [{"sound": "nopeSE"}]}})"),

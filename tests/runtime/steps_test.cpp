@@ -1,6 +1,6 @@
 // The step vocabulary as it runs: labels as frame targets, integer and list conditions, a
 // state frame that arms a one-shot touch, "play has not ended", a merge that makes a kind again
-// under its condition, and a kept item that acts and stays.
+// under its condition, a kept item that acts and stays, and a kept touch that acts every time.
 #include "World.h"
 #include "frame/StageController.h"
 #include "stages/roles/StageScene.h"
@@ -18,7 +18,8 @@ const char* kClips = R"({"clips": {
   ]},
   "Pics": {"code": "StopClip", "frames": 62},
   "Scene": {"code": "StageScene", "frames": 2, "params": {
-    "fields": {"iti": 2, "kl": []},
+    "fields": {"iti": 2, "kl": [], "taps": 0},
+    "start": [{"arm": "keep", "keep": true, "do": [{"add": "taps", "by": 1}]}],
     "goals": {"box": [
       {"add": "iti", "by": -1},
       {"append": "kl", "value": 3},
@@ -31,8 +32,10 @@ const char* kClips = R"({"clips": {
   }, "layers": [
     [{"frames": 2, "instance": "box", "class": "Box", "x": 0}],
     [{"frames": 2, "instance": "part", "class": "Part", "x": 200}],
-    [{"frames": 2, "instance": "late", "class": "Late", "x": 400}]
+    [{"frames": 2, "instance": "late", "class": "Late", "x": 400}],
+    [{"frames": 2, "instance": "keep", "class": "Keep", "x": 600}]
   ]},
+  "Keep": {"layers": [[{"rect": [100, 100], "fill": "#ffffff"}]]},
   "Box": {"code": "DropTarget", "frames": 3, "labels": {"done": 3}, "params": {
     "at": {"done": [{"set": "arrived"}, {"arm": "self", "do": [{"add": "iti", "by": 10}]}]}
   }, "layers": [[{"rect": [100, 100], "fill": "#ffffff"}]]},
@@ -91,6 +94,16 @@ TEST(Steps, PlayingHoldsUntilTheEndOfPlay) {
   w.scene().Reset();
   w.tap(450, 50);
   EXPECT_TRUE(w.scene().flag("afterEnd"));
+}
+
+TEST(Steps, AKeptTouchActsOnEveryTouchAndOutlivesTheEndOfPlay) {
+  Stage w;
+  w.tap(650, 50);
+  w.tap(650, 50);
+  EXPECT_EQ(w.scene().get("taps"), 2);
+  w.scene().Reset();
+  w.tap(650, 50);
+  EXPECT_EQ(w.scene().get("taps"), 3);
 }
 
 TEST(Steps, AMergeMakesAKindAgainOnlyWhenItsConditionHolds) {

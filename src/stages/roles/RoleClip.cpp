@@ -44,8 +44,8 @@ void RoleClip::armTouch(Clip* src, const Steps* steps, bool keep) {
 }
 
 void RoleClip::onArmed(const Event& ev) {
-  auto it = std::find_if(armed_.begin(), armed_.end(),
-                         [&](auto& a) { return a.on == ev.currentTarget; });
+  auto it =
+      std::find_if(armed_.begin(), armed_.end(), [&](auto& a) { return a.on == ev.currentTarget; });
   if (it == armed_.end()) return;
   const Steps* steps = it->steps;
   // One shot: off before the steps, which may arm it again. A kept touch stays.

@@ -21,6 +21,10 @@ class SceneContract {
   virtual void Reset() = 0;
   virtual void btnOn() = 0;
   virtual void btnOff() = 0;
+  // A running gate that hides the pan buttons holds them hidden: while it holds them and is
+  // still in the scene, btnOn() (the item window's close, a step) shows nothing. The gate lets
+  // go at its end (nullptr), before it shows them; a gate taken away mid-way holds nothing.
+  virtual void holdPan(const Clip* gate) = 0;
   // True once Reset() has run: nothing is given any more.
   virtual bool ended() const = 0;
   // The flag that every giver sets (empty: the stage gives no items).

@@ -104,5 +104,52 @@ TEST(Roles, GateActsOnItsLastFrameAndStopsOnItsStopFrame) {
   EXPECT_EQ(gate->currentFrame(), 6);
 }
 
+// A gate that hides the pan buttons holds them hidden while it runs: a btnOn() meanwhile (the
+// item window's close) shows nothing. Its end lets go; so does its host taking it away.
+const char* kPanClips = R"({"clips": {
+  "Root": {"layers": [
+    [{"instance": "bg", "class": "Scene"}],
+    [{"instance": "leftBtn", "class": "Btn"}],
+    [{"instance": "rightBtn", "class": "Btn"}]
+  ]},
+  "Btn": {"layers": [[{"rect": [40, 40], "fill": "#ffffff"}]]},
+  "Scene": {"code": "StageScene", "frames": 2, "params": {"itemFlag": ""}, "layers": [
+    [{"frames": 2, "instance": "box", "class": "PanHost"}]
+  ]},
+  "PanHost": {"code": "DropTarget", "frames": 2, "layers": [
+    [{"frames": 2, "class": "PanGate"}]
+  ]},
+  "PanGate": {"code": "GateClip", "frames": 6, "params": {"pan": true}}
+}})";
+
+TEST(Roles, APanGateHoldsThePanButtonsHiddenUntilItEndsOrGoes) {
+  World w(kPanClips, gameFactory());
+  auto* scene = dynamic_cast<StageScene*>(w.at("bg"));
+  ASSERT_NE(scene, nullptr);
+  scene->gotoAndStop(2);
+  Clip* left = w.at("leftBtn");
+  Clip* right = w.at("rightBtn");
+  auto shown = [&] { return left->visible() && right->visible(); };
+  auto hidden = [&] { return !left->visible() && !right->visible(); };
+  Clip* box = w.at("bg.box");
+  box->gotoAndStop(2);
+  EXPECT_TRUE(hidden());
+  w.tick(2);
+  scene->btnOn();  // the item window closed during the gate
+  EXPECT_TRUE(hidden());
+  w.tick(3);  // the gate's last frame
+  EXPECT_TRUE(shown());
+  scene->btnOff();
+  scene->btnOn();  // no gate runs: shown
+  EXPECT_TRUE(shown());
+  // A gate whose host leaves its frame mid-way holds nothing any more.
+  box->gotoAndStop(1);
+  box->gotoAndStop(2);
+  EXPECT_TRUE(hidden());
+  box->gotoAndStop(1);
+  scene->btnOn();
+  EXPECT_TRUE(shown());
+}
+
 }  // namespace
 }  // namespace pel::test

@@ -62,7 +62,10 @@ GateClip::GateClip(const ClipInit& init, Config c)
 
 void GateClip::atFrame(int frame) {
   if (frame == 1 && pan_)
-    if (SceneContract* s = scene()) s->btnOff();
+    if (SceneContract* s = scene()) {
+      s->holdPan(this);
+      s->btnOff();
+    }
   if (frame != last()) {
     TimedAnim::atFrame(frame);
     return;
@@ -71,6 +74,7 @@ void GateClip::atFrame(int frame) {
   SceneContract* s = scene();
   if (!s) return;
   s->set(flag_, 1);
+  if (pan_) s->holdPan(nullptr);
   if (pan_ || panAtEnd_) s->btnOn();
 }
 

@@ -40,7 +40,8 @@ class TimedAnim : public RoleClip {
 
 // A reaction inside a drop target's state frame; on its last frame it stops, sets the scene
 // flag ("flag") and, with "pan": true, hides the pan buttons on its frame 1 and shows them then
-// ("panAtEnd": only shows them at the end).
+// ("panAtEnd": only shows them at the end). With "pan" it holds them hidden while it runs, so
+// that closing the item window meanwhile does not bring them back.
 class GateClip : public TimedAnim {
  public:
   struct Config {

@@ -121,6 +121,7 @@ bool StageScene::field(std::string_view name, std::string& out) const {
 void StageScene::entered(int frame) {
   if (frame != 2) return;
   stop();
+  panHolder_ = nullptr;
   fields_ = cfg_.ints;
   lists_ = cfg_.lists;
   parentObject = dynamic_cast<StageController*>(parent());
@@ -194,7 +195,19 @@ void StageScene::merge(const Merge& m) {
   c->setup();
 }
 
+namespace {
+bool holdsClip(const Clip& c, const Clip* wanted) {
+  for (std::size_t i = 0; i < c.childCount(); ++i) {
+    const Clip* k = c.childAt(i);
+    if (!k->isRemoved() && (k == wanted || holdsClip(*k, wanted))) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void StageScene::btnOn() {
+  if (panHolder_ && holdsClip(*this, panHolder_)) return;
+  panHolder_ = nullptr;
   Clip* c = parent();
   for (const char* name : {"leftBtn", "rightBtn"})
     if (Clip* b = c ? c->childIfAny(name) : nullptr) b->setVisible(true);

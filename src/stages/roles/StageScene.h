@@ -54,6 +54,7 @@ class StageScene : public RoleClip, public SceneContract {
   void Reset() override;
   void btnOn() override;
   void btnOff() override;
+  void holdPan(const Clip* gate) override { panHolder_ = gate; }
   bool ended() const override { return ended_; }
   const std::string& itemFlag() const override { return cfg_.itemFlag; }
   bool call(std::string_view op) override;
@@ -77,6 +78,7 @@ class StageScene : public RoleClip, public SceneContract {
   std::map<std::string, std::vector<int>, std::less<>> lists_;
   std::vector<std::pair<Clip*, const Steps*>> goalClips_;
   bool ended_ = false;
+  const Clip* panHolder_ = nullptr;  // compared, never used: it may be gone
 };
 
 }  // namespace pel

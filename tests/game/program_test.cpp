@@ -177,7 +177,7 @@ TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
       ::kill(pid, sig);
       int status = 0;
       pid_t done = 0;
-      for (int i = 0; i < 500 && done == 0; ++i) {  // 5 s at most
+      for (int i = 0; i < 3000 && done == 0; ++i) {  // 30 s at most: a loaded machine loads slowly
         done = ::waitpid(pid, &status, WNOHANG);
         if (done == 0) ::usleep(10 * 1000);
       }

@@ -5,6 +5,7 @@
 #include "AlbumNavStrip.h"
 #include "AlbumScreen.h"
 #include "EndingMark.h"
+#include "EndingSequence.h"
 #include "HomeScreen.h"
 #include "LinkButton.h"
 #include "PromoWindow.h"
@@ -18,6 +19,7 @@ namespace pel {
 void registerScreens(ClipFactory& f) {
   f.add<HomeScreen>("HomeScreen");
   f.add<EndingMark>("EndingMark");
+  f.add<EndingSequence>("EndingSequence");
   f.add<PromoWindow>("PromoWindow");
   f.add<StageSelectScreen>("StageSelectScreen");
   f.add<StageButton>("StageButton");

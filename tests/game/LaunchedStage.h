@@ -21,8 +21,8 @@ namespace pel::test {
 
 class LaunchedStage : public ::testing::Test {
  protected:
-  // Opens stage n and plays its intro; ctl_ is its controller on the play frame.
-  void open(int n) {
+  // Launches the game on a fresh save folder named by `tag`; the root is on its first frame.
+  void launch(const std::string& tag) {
     registerGame(factory_);
     std::string err;
     const std::string dir = std::string(PELMORA_SOURCE_DIR) + "/content";
@@ -31,10 +31,15 @@ class LaunchedStage : public ::testing::Test {
     settings_ = Settings::load(dir + "/settings.json", err);
     ASSERT_TRUE(settings_) << err;
     saves_ = std::filesystem::temp_directory_path() /
-             ("pelmora-stage" + std::to_string(n) + "-" + std::to_string(::getpid()));
+             ("pelmora-" + tag + "-" + std::to_string(::getpid()));
     LaunchOptions lo;
     lo.saveDir = saves_.string();
     launch_ = Launch::make(*content_, factory_, *settings_, log_, lo);
+  }
+  // Opens stage n and plays its intro; ctl_ is its controller on the play frame.
+  void open(int n) {
+    launch("stage" + std::to_string(n));
+    ASSERT_FALSE(HasFatalFailure());
     rt().root()->gotoAndStop("st" + std::to_string(n));
     tick(40);
     ctl_ = dynamic_cast<StageController*>(rt().root()->child("game"));

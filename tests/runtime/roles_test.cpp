@@ -12,7 +12,8 @@ const char* kClips = R"({"clips": {
     [{"frames": 2, "instance": "neco", "class": "Cat"}],
     [{"frames": 2, "instance": "kanshi", "class": "Watch", "x": 300}],
     [{"frames": 2, "instance": "box", "class": "GateHost", "x": 400}],
-    [{"frames": 2, "instance": "lid", "class": "LateHost", "x": 600}]
+    [{"frames": 2, "instance": "lid", "class": "LateHost", "x": 600}],
+    [{"frames": 2, "instance": "ring", "class": "LastLoop", "x": 800}]
   ]},
   "Cat": {"code": "TouchCounter", "frames": 3, "layers": [
     [{"rect": [100, 100], "fill": "#ffffff"}],
@@ -21,6 +22,7 @@ const char* kClips = R"({"clips": {
   "Back": {"code": "ReturnClip", "frames": 5, "params": {"then": 1}},
   "Watch": {"code": "WatcherClip", "frames": 12, "labels": {"bad": 11, "end": 12},
     "params": {"trueFrom": 5, "loopAt": 10, "stopAt": ["bad", "end"]}},
+  "LastLoop": {"code": "WatcherClip", "frames": 6, "params": {"flag": "cflag", "trueFrom": 3, "loopAt": 6}},
   "GateHost": {"code": "DropTarget", "frames": 2, "layers": [
     [{"frames": 2, "class": "Gate"}]
   ]},
@@ -69,6 +71,20 @@ TEST(Roles, WatcherFlagIsFalseBeforeItsFrameTrueFromItAndLoops) {
   watch->gotoAndStop("bad");
   w.tick(3);
   EXPECT_EQ(watch->currentFrame(), 11);
+}
+
+// A loop on the clip's own last frame plays on from frame 1: frames 1..5 round and round.
+TEST(Roles, WatcherLoopingOnItsLastFrameKeepsPlaying) {
+  Scene w;
+  Clip* ring = w.at("ring");
+  std::vector<int> frames, truth;
+  for (int i = 0; i < 12; ++i) {
+    frames.push_back(ring->currentFrame());
+    truth.push_back(w.scene().flag("cflag"));
+    w.tick();
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2}));
+  EXPECT_EQ(truth, (std::vector<int>{0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0}));
 }
 
 TEST(Roles, GateOpensItsFlagOnItsLastFrameOnlyAndACancelledGateNever) {

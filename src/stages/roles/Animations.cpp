@@ -129,7 +129,11 @@ void WatcherClip::atFrame(int frame) {
   SceneContract* s = scene();
   if (frame == 1 && s) s->set(flag_, 0);
   if (frame == trueFrom_ && s) s->set(flag_, 1);
-  if (frame == loopAt_) gotoAndPlay(1);
+  if (frame == loopAt_) {
+    // The loop frame may be the clip's last, where an animation would stop: it plays on.
+    gotoAndPlay(1);
+    return;
+  }
   if (stopsAt(frame)) stop();
 }
 

@@ -77,6 +77,9 @@ std::optional<std::string> ContentReader::target(const std::string& t, const Fra
     from = above_.empty() ? nullptr : above_.front();
     start = "host";
     path = t.size() > 5 ? t.substr(5) : "";
+  } else if (t == "scene") {
+    from = scene_;
+    start = "the scene";
   } else {
     from = scene_;
     start = "the scene";

@@ -1,6 +1,7 @@
 #include "Steps.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Common.h"
 #include "Give.h"
@@ -52,13 +53,21 @@ struct Word {
 };
 const std::vector<Word>& words() {
   static const std::vector<Word> w{
-      {"goto", Step::Op::Goto, {"frame"}},   {"play", Step::Op::Play, {"frame"}},
-      {"next", Step::Op::Next, {}},          {"hide", Step::Op::Hide, {}},
-      {"show", Step::Op::Show, {}},          {"set", Step::Op::Set, {"to"}},
-      {"add", Step::Op::Add, {"by"}},        {"append", Step::Op::Append, {"value"}},
-      {"sound", Step::Op::Sound, {}},        {"call", Step::Op::Call, {}},
-      {"give", Step::Op::Give, {"picture"}}, {"arm", Step::Op::Arm, {"do", "keep"}},
-      {"disarm", Step::Op::Disarm, {}},      {"if", Step::Op::If, {"do", "else"}},
+      {"goto", Step::Op::Goto, {"frame"}},
+      {"play", Step::Op::Play, {"frame"}},
+      {"next", Step::Op::Next, {}},
+      {"hide", Step::Op::Hide, {}},
+      {"show", Step::Op::Show, {}},
+      {"x", Step::Op::X, {"to"}},
+      {"set", Step::Op::Set, {"to"}},
+      {"add", Step::Op::Add, {"by"}},
+      {"append", Step::Op::Append, {"value"}},
+      {"sound", Step::Op::Sound, {}},
+      {"call", Step::Op::Call, {}},
+      {"give", Step::Op::Give, {"picture"}},
+      {"arm", Step::Op::Arm, {"do", "keep"}},
+      {"disarm", Step::Op::Disarm, {}},
+      {"if", Step::Op::If, {"do", "else"}},
   };
   return w;
 }
@@ -122,6 +131,23 @@ bool readStep(const json& j, Step& st, ParamReader& r, const std::string& at) {
         return false;
       refuse(r, aw, r.target(st.target, nullptr));
       return true;
+    case Step::Op::X: {
+      if (!str(arg, st.target, r, aw,
+               "a clip (\"self\", \"host\", \"scene\" or a path from the scene)"))
+        return false;
+      if (!j.contains("to")) {
+        r.fail(at, "an \"x\" step needs \"to\", the position");
+        return false;
+      }
+      const json& to = j["to"];
+      if (!to.is_number() || !std::isfinite(to.get<double>()) || std::abs(to.get<double>()) > 1e6) {
+        r.fail(at + ".to", "expected a position in stage units, not " + kindOf(to));
+        return false;
+      }
+      st.x = to.get<double>();
+      refuse(r, aw, r.target(st.target, nullptr));
+      return true;
+    }
     case Step::Op::Set: {
       if (!str(arg, st.target, r, aw, "a field name")) return false;
       st.value = 1;
@@ -576,6 +602,7 @@ Clip* resolveTarget(const std::string& target, const StepEnv& env) {
   auto rest = [](const std::string& t, std::size_t n) { return std::string_view(t).substr(n); };
   if (target == "self") return &env.self;
   if (target == "host") return env.self.parent();
+  if (target == "scene") return env.scene ? &env.scene->sceneClip() : nullptr;
   if (target.rfind("self.", 0) == 0) return env.self.find(rest(target, 5));
   if (target.rfind("host.", 0) == 0)
     return env.self.parent() ? env.self.parent()->find(rest(target, 5)) : nullptr;
@@ -633,6 +660,9 @@ void runSteps(const Steps& steps, const StepEnv& env) {
       case Step::Op::Hide:
       case Step::Op::Show:
         if (Clip* c = resolveTarget(st.target, env)) c->setVisible(st.op == Step::Op::Show);
+        break;
+      case Step::Op::X:
+        if (Clip* c = resolveTarget(st.target, env)) c->setX(st.x);
         break;
       case Step::Op::Set:
         if (s) s->set(st.target, st.value);

@@ -47,6 +47,7 @@ struct Step {
     Next,    // {"next": T}: one frame on
     Hide,    // {"hide": T}
     Show,    // {"show": T}
+    X,       // {"x": T, "to": N}: T's x in its parent, in stage units
     Set,     // {"set": FIELD} (true), {"set": FIELD, "to": V} (true, false or an integer)
     Add,     // {"add": FIELD, "by": N}: an integer field
     Append,  // {"append": LIST, "value": N}
@@ -61,6 +62,7 @@ struct Step {
   std::string target;  // clip target, field, list, sound, operation or item kind
   FrameRef frame;
   int value = 0;
+  double x = 0;  // X: the position
   Conds when;
   Steps body, otherwise;
   bool keep = false;  // Arm: the touch stays armed when it acts
@@ -167,7 +169,8 @@ struct StepEnv {
 // Runs steps in order. A target that the current frames do not hold is skipped.
 void runSteps(const Steps& steps, const StepEnv& env);
 bool holds(const Conds& conds, const SceneContract* scene);
-// A target of a step: "self", "host", "self.a.b", "host.a" or a path from the scene.
+// A target of a step: "self", "host", "self.a.b", "host.a", "scene" (the scene itself) or a path
+// from the scene.
 Clip* resolveTarget(const std::string& target, const StepEnv& env);
 void gotoFrame(Clip& c, const FrameRef& f, bool play);
 

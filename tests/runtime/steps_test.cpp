@@ -1,6 +1,7 @@
 // The step vocabulary as it runs: labels as frame targets, integer and list conditions, a
 // state frame that arms a one-shot touch, "play has not ended", a merge that makes a kind again
-// under its condition, a kept item that acts and stays, and a kept touch that acts every time.
+// under its condition, a kept item that acts and stays, a kept touch that acts every time, and
+// "x" moving the scene and its clips.
 #include "World.h"
 #include "frame/StageController.h"
 #include "stages/roles/StageScene.h"
@@ -140,6 +141,47 @@ TEST(Steps, AKeptItemActsOnEveryReleaseAndStays) {
     EXPECT_EQ(w.ctl().itemCount(), 2);
     EXPECT_EQ(fish->x(), 200);  // back in its slot
   }
+}
+
+// "x" sets a clip's position in its parent: the scene itself ("scene", from a clip two levels
+// down as well as from the scene's own touch), a child by path, and "self".
+const char* kMoves = R"({"clips": {
+  "Root": {"code": "StageController", "frames": 2, "layers": [
+    [{"frames": 2, "instance": "bg", "class": "Scene"}]
+  ]},
+  "Scene": {"code": "StageScene", "frames": 2, "params": {
+    "itemFlag": "",
+    "start": [{"arm": "btn", "do": [{"x": "scene", "to": -400}, {"x": "mark", "to": 12.5},
+                                    {"play": "anim", "frame": 2}]}]
+  }, "layers": [
+    [{"frames": 2, "instance": "btn", "class": "Btn", "x": 0}],
+    [{"frames": 2, "instance": "mark", "class": "Btn", "x": 300}],
+    [{"frames": 2, "instance": "anim", "class": "Anim3"}]
+  ]},
+  "Btn": {"layers": [[{"rect": [100, 100], "fill": "#ffffff"}]]},
+  "Anim3": {"code": "Anim", "frames": 3, "params": {"stopAt": [1]},
+    "layers": [[{"frames": [2, 3], "instance": "in", "class": "Inner"}]]},
+  "Inner": {"code": "Anim", "frames": 2, "params": {"at": {"2": [
+    {"x": "scene", "to": 0}, {"x": "self", "to": 7}]}}}
+}})";
+
+TEST(Steps, XMovesTheSceneAndItsClipsFromAnyDepth) {
+  World w(kMoves, gameFactory());
+  w.root().gotoAndStop(2);
+  w.tick();
+  Clip* bg = w.at("bg");
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->x(), 0);
+  w.tap(50, 50);
+  EXPECT_EQ(bg->x(), -400);
+  EXPECT_EQ(w.at("bg.mark")->x(), 12.5);
+  // The inner clip, a grandchild of the scene, brings it back on its frame 2.
+  w.tick(2);
+  EXPECT_EQ(bg->x(), 0);
+  EXPECT_EQ(w.at("bg.anim.in")->x(), 7);
+  // The touch was one shot: a second tap moves nothing.
+  w.tap(50, 50);
+  EXPECT_EQ(bg->x(), 0);
 }
 
 }  // namespace

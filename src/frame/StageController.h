@@ -40,6 +40,8 @@ class StageController : public Clip, public InventoryHolder {
   bool ft = false;
   SaveRecord* so = nullptr;
   std::string appid;
+  // Set when play has ended in the ending (stage 25): it counts as the outcome that shows.
+  bool endingShown = false;
 
  private:
   void frame1();

@@ -7,11 +7,12 @@ namespace pel {
 
 namespace {
 // Play ends in one outcome: a panel already shown by an earlier outcome (a trap that stayed
-// armed and was touched during the first outcome's animation) is not replaced or covered.
+// armed and was touched during the first outcome's animation) is not replaced or covered; the
+// ending counts as an outcome that shows.
 bool outcomeShown(StageController& c) {
   Clip* gover = c.child("gover");
   Clip* sc = c.childIfAny("sc");  // stage 25 has no clear panel
-  return (gover && gover->currentFrame() != 1) || (sc && sc->currentFrame() != 1);
+  return c.endingShown || (gover && gover->currentFrame() != 1) || (sc && sc->currentFrame() != 1);
 }
 
 // Failure kinds are the frames 2..22 of the fail panel host.

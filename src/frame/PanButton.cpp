@@ -23,8 +23,12 @@ void PanButton::frame2() {
 }
 
 void PanButton::onTouchEnd() {
+  (void)step();
+}
+
+bool PanButton::step() {
   Clip* bg = parentObject ? parentObject->child("bg") : nullptr;
-  if (!bg) return;
+  if (!bg) return false;
   Clip* partner = parentObject->child(right_ ? "leftBtn" : "rightBtn");
   const double x = bg->x();
   // The views are compared exactly; at any other position the button does nothing.
@@ -37,6 +41,8 @@ void PanButton::onTouchEnd() {
     } else if (x == -814) {
       bg->setX(-1250);
       setVisible(false);
+    } else {
+      return false;
     }
   } else {
     if (x == -1250) {
@@ -47,8 +53,11 @@ void PanButton::onTouchEnd() {
     } else if (x == -514) {
       bg->setX(0);
       setVisible(false);
+    } else {
+      return false;
     }
   }
+  return true;
 }
 
 ItemWindow::ItemWindow(const ClipInit& init) : Clip(init) {

@@ -12,10 +12,15 @@ class PanButton : public Clip {
 
   Clip* parentObject = nullptr;
 
+ protected:
+  virtual void frame1();
+  virtual void onTouchEnd();
+  // One step of the scene toward this button's side, with the buttons shown and hidden at the
+  // ends; false when no step was made (the scene at this side's end, or at no view).
+  bool step();
+
  private:
-  void frame1();
   void frame2();
-  void onTouchEnd();
   bool right_;
 };
 

@@ -9,6 +9,7 @@
 #include "roles/Touches.h"
 #include "stage09/Register.h"
 #include "stage10/Register.h"
+#include "stage24/Register.h"
 #include "stage25/Register.h"
 
 namespace pel {
@@ -39,6 +40,7 @@ void registerStages(ClipFactory& f) {
   registerRoles(f);
   registerStage09(f);
   registerStage10(f);
+  registerStage24(f);
   registerStage25(f);
 }
 

@@ -16,7 +16,7 @@ void Stage24Scene::addMove() {
 
 void Stage24Scene::checkMoves() {
   if (!parentObject || parentObject->idou < 4 || flag("aflag")) return;
-  // Once play has ended (the thin ice), moves still count but freeze no one: the first
+  // Once play has ended (Mora fell into the hole), moves still count but freeze no one: the first
   // outcome is the one that shows.
   if (ended()) return;
   Clip* syu = child("syu");

@@ -285,6 +285,9 @@ void ScriptDriver::checkLine(const std::vector<std::string>& w) {
             "expect fullscreen rewarded|interstitial|none");
     } else if (what == "webview") {
       oneOf(w, 2, {"open", "none"}, "expect webview open|none");
+    } else if (what == "sheet") {
+      oneOf(w, 2, {"open", "shared", "cancelled", "none"},
+            "expect sheet open|shared|cancelled|none");
     } else if (what == "label" || what == "opened" || what == "absent") {
       arg(2);
     } else if (what == "field") {
@@ -624,6 +627,13 @@ void ScriptDriver::expect(const std::vector<std::string>& w) {
     StandInWebView* v = s_.web->current();
     std::string seen = v ? "open" : "none";
     if (seen != arg(2)) throw Fail{"expected web view " + arg(2) + ", saw " + seen};
+  } else if (what == "sheet") {
+    const ShareStandIn* sh = s_.share;
+    std::string seen = !sh || sh->shareCount() == 0 ? "none"
+                       : sh->dialogShowing()        ? "open"
+                       : sh->lastShared()           ? "shared"
+                                                    : "cancelled";
+    if (seen != arg(2)) throw Fail{"expected share sheet " + arg(2) + ", saw " + seen};
   } else if (what == "field") {
     Clip* c = needClip(arg(2));
     std::string seen;

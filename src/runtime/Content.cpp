@@ -789,6 +789,15 @@ class Loader {
       double w = 0, h = 0;
       if (measure_) {
         measure_->measure(g.text, g.size, g.bold, wrap, w, h);
+        // Lines break only at the spaces between words.
+        std::string word = measure_->brokenWord(g.text, g.size, g.bold, wrap);
+        if (!word.empty()) {
+          std::ostringstream msg;
+          msg << "\"" << word << "\" is wider than the width " << wrap << " at size " << g.size
+              << " and would break inside the word; put a space between words, word it shorter "
+                 "or give a wider \"width\"";
+          fail(where + ".text", msg.str());
+        }
       } else {
         w = g.size * 0.9 * static_cast<double>(g.text.size()) / 3.0;
         h = g.size * 1.3;

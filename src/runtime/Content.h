@@ -18,6 +18,12 @@ class TextMeasurer {
   virtual ~TextMeasurer() = default;
   virtual void measure(const std::string& text, double size, bool bold, double wrapWidth, double& w,
                        double& h) = 0;
+  // The first word that laying the text out in wrapWidth would split across two lines (a word
+  // wider than the line), or "" when every line breaks at a space between words.
+  virtual std::string brokenWord(const std::string& /*text*/, double /*size*/, bool /*bold*/,
+                                 double /*wrapWidth*/) {
+    return {};
+  }
 };
 
 // One row of a content table ("tables" in a clip file): its value and the file it came from.

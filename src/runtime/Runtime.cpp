@@ -276,15 +276,20 @@ void Runtime::handleInput(const RawInput& in) {
   Overlay::Phase phase = in.type == RawInput::Type::Down   ? Overlay::Phase::Down
                          : in.type == RawInput::Type::Move ? Overlay::Phase::Move
                                                            : Overlay::Phase::Up;
-  for (auto it = services_.overlays.rbegin(); it != services_.overlays.rend(); ++it)
-    if ((*it)->pointer(phase, in.x, in.y)) return;
-
-  double x, y;
-  screenToStage_.apply(in.x, in.y, x, y);
   const int id = in.id;
   auto pos = std::find_if(touchPos_.begin(), touchPos_.end(),
                           [id](const TouchPos& p) { return p.id == id; });
   const bool isDown = pos != touchPos_.end();
+  // A touch belongs to whatever took its down. One that landed on the stage stays the stage's to
+  // its end, so a sheet or an ad that its press opened never sees the rest of it (the lift would
+  // otherwise land on whatever button the sheet has there), and the pressed button gets its
+  // release.
+  if (!(isDown && in.type != RawInput::Type::Down))
+    for (auto it = services_.overlays.rbegin(); it != services_.overlays.rend(); ++it)
+      if ((*it)->pointer(phase, in.x, in.y)) return;
+
+  double x, y;
+  screenToStage_.apply(in.x, in.y, x, y);
 
   switch (in.type) {
     case RawInput::Type::Down: {

@@ -37,38 +37,28 @@ bool isSpace(char32_t c) {
   return c == ' ' || c == '\t' || c == 0x3000;
 }
 
-// Japanese, Chinese and Korean texts break between any two characters.
-bool breaksAnywhere(char32_t c) {
-  return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7af) ||
-         (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xffef) || c >= 0x20000;
+// Bytes of the space at text[i] (a blank, a tab or an ideographic space), 0 for none.
+std::size_t spaceAt(std::string_view text, std::size_t i) {
+  if (text[i] == ' ' || text[i] == '\t') return 1;
+  return text.substr(i, 3) == "\xe3\x80\x80" ? 3 : 0;
 }
 
-// Characters that never start a line (closing marks, small kana, the long vowel mark).
-bool noLineStart(char32_t c) {
-  static constexpr std::u32string_view marks =
-      U"、。，．・：；？！ー）」』】〕〉》…‥々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ"
-      U"！），．：；？］｝｣､｡.,!?:;)]}";
-  return marks.find(c) != std::u32string_view::npos;
-}
-
-// Characters that never end a line (opening brackets).
-bool noLineEnd(char32_t c) {
-  static constexpr std::u32string_view marks = U"（「『【〔〈《（［｛｢([{";
-  return marks.find(c) != std::u32string_view::npos;
-}
-
-// May a line break between `before` and `after`?
+// May a line break between `before` and `after`? Only at the spaces between words: the texts
+// put a space between the words of Japanese too, and a word is never split.
 bool canBreak(char32_t before, char32_t after) {
-  if (isSpace(after)) return false;
-  if (isSpace(before)) return true;
-  if (!breaksAnywhere(before) && !breaksAnywhere(after)) return false;
-  return !noLineStart(after) && !noLineEnd(before);
+  return isSpace(before) && !isSpace(after);
 }
 
 // End of the line [begin, end) without its trailing spaces.
 std::size_t trimEnd(std::string_view text, std::size_t begin, std::size_t end) {
-  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-  return end;
+  for (;;) {
+    if (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+      --end;
+    else if (end >= begin + 3 && spaceAt(text, end - 3) == 3)
+      end -= 3;
+    else
+      return end;
+  }
 }
 
 }  // namespace
@@ -210,7 +200,8 @@ void TtfMeasurer::wrapParagraph(TTF_Font* f, std::string_view text, std::size_t 
       prev = c;
     }
     if (best == std::string_view::npos) {
-      // A word wider than the line: break it at the last character that fits (at least one).
+      // A word wider than the line (which the content check refuses in the game's own texts):
+      // rather than run past its box, it breaks at the last character that fits (at least one).
       decode(text, ls, len);
       best = ls + len;
       for (std::size_t i = best; i < end; i += len) {
@@ -221,9 +212,32 @@ void TtfMeasurer::wrapParagraph(TTF_Font* f, std::string_view text, std::size_t 
     }
     lines.push_back({ls, trimEnd(text, ls, best) - ls});
     ls = best;
-    while (ls < end && (text[ls] == ' ' || text[ls] == '\t')) ++ls;
+    while (ls < end && spaceAt(text, ls) > 0) ls += spaceAt(text, ls);
     if (ls >= end) return;
   }
+}
+
+std::string TtfMeasurer::brokenWord(const std::string& text, double size, bool bold,
+                                    double wrapWidth) {
+  if (wrapWidth <= 0) return {};
+  std::vector<Line> lines;
+  layout(text, size, bold, wrapWidth, lines);
+  // A break between words leaves the spaces (or the newline) between two lines; one inside a
+  // word leaves nothing.
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    std::size_t at = lines[k - 1].begin + lines[k - 1].length;
+    if (at != lines[k].begin) continue;
+    // The word runs from the last space of the upper line to the next space or line end.
+    auto gap = [&](std::size_t i) {
+      return text[i] == '\n' || text[i] == '\r' ? std::size_t{1} : spaceAt(text, i);
+    };
+    std::size_t from = lines[k - 1].begin, to = at;
+    for (std::size_t i = from; i < at; ++i)
+      if (std::size_t n = gap(i)) from = i + n;
+    while (to < text.size() && gap(to) == 0) ++to;
+    return text.substr(from, to - from);
+  }
+  return {};
 }
 
 }  // namespace pel

@@ -37,11 +37,14 @@ class TtfMeasurer : public TextMeasurer {
   struct Line {
     std::size_t begin = 0, length = 0;
   };
-  // Breaks `text` into lines at '\n' and, when wrapWidth > 0, before the word (or, in Japanese,
-  // the character) that would pass wrapWidth. Breaks are decided at `size`, so a text breaks
-  // the same way however large it is drawn.
+  // Breaks `text` into lines at '\n' and, when wrapWidth > 0, at the space before the word that
+  // would pass wrapWidth; a word is never split unless it alone is wider than the line. Breaks
+  // are decided at `size`, so a text breaks the same way however large it is drawn.
   void layout(std::string_view text, double size, bool bold, double wrapWidth,
               std::vector<Line>& lines);
+
+  std::string brokenWord(const std::string& text, double size, bool bold,
+                         double wrapWidth) override;
 
   // The font at a whole pixel size; null when the font file is unusable.
   TTF_Font* font(int px, bool bold);

@@ -15,6 +15,7 @@ void ShareStandIn::shareMessage(std::string_view subject, std::string_view text,
   option3_ = option3;
   ++count_;
   showing_ = true;
+  pressed_ = Button::None;
 }
 
 void ShareStandIn::answer(bool shared) {
@@ -78,15 +79,23 @@ void ShareStandIn::draw(Canvas& canvas) {
               Align::Center);
 }
 
+ShareStandIn::Button ShareStandIn::buttonAt(double sx, double sy) const {
+  Layout l = layout();
+  if (l.share.contains(sx, sy)) return Button::Share;
+  if (l.cancel.contains(sx, sy)) return Button::Cancel;
+  return Button::None;
+}
+
+// A button answers a tap that went down and up on it while the sheet showed; the lift of a
+// touch that began before the sheet came up does nothing.
 bool ShareStandIn::pointer(Phase phase, double sx, double sy) {
   if (!showing_) return false;
-  if (phase == Phase::Up) {
-    Layout l = layout();
-    if (l.share.contains(sx, sy)) {
-      answer(true);
-    } else if (l.cancel.contains(sx, sy)) {
-      answer(false);
-    }
+  if (phase == Phase::Down) {
+    pressed_ = buttonAt(sx, sy);
+  } else if (phase == Phase::Up) {
+    Button b = pressed_ == buttonAt(sx, sy) ? pressed_ : Button::None;
+    pressed_ = Button::None;
+    if (b != Button::None) answer(b == Button::Share);
   }
   return true;
 }

@@ -41,13 +41,16 @@ class ShareStandIn : public ShareService, public Overlay {
     Rect box, message, share, cancel;
   };
   static constexpr int kMessageLines = 3;
+  enum class Button { None, Share, Cancel };
   Layout layout() const;
+  Button buttonAt(double sx, double sy) const;
   double unit() const;  // screen pixels per unit of a 640-unit-wide screen
 
   OverlayPainter paint_;
   EventSink& sink_;
   int screenW_ = 0, screenH_ = 0;
   bool showing_ = false;
+  Button pressed_ = Button::None;  // the button the touch now down went down on
   std::string subject_, text_;
   bool option1_ = false;
   int option2_ = 0, option3_ = 0;

@@ -192,6 +192,7 @@ void SimulatedAds::closeEarly() {
 
 void SimulatedAds::close() {
   showing_.reset();
+  closePressed_ = false;
   videoElapsed_ = 0;
 }
 
@@ -332,8 +333,14 @@ void SimulatedAds::draw(Canvas& canvas) {
 
 bool SimulatedAds::pointer(Phase phase, double sx, double sy) {
   if (showing_) {
-    // The close button is there only once the countdown has run out.
-    if (phase == Phase::Up && closable() && closeButton().contains(sx, sy)) close();
+    // The close button is there only once the countdown has run out, and it answers a tap that
+    // went down and up on it.
+    bool onClose = closable() && closeButton().contains(sx, sy);
+    if (phase == Phase::Down) closePressed_ = onClose;
+    if (phase == Phase::Up) {
+      if (onClose && closePressed_) close();
+      closePressed_ = false;
+    }
     return true;  // nothing under a full-screen ad can be touched
   }
   return bannerShown() && bannerRect().contains(sx, sy);

@@ -116,6 +116,7 @@ class SimulatedAds : public AdService, public Overlay, public FrameClient {
   std::optional<AdType> showing_;
   int videoElapsed_ = 0;  // frames the full-screen ad has shown
   bool rewardGiven_ = false;
+  bool closePressed_ = false;  // the touch now down went down on the close button
   OverlayPainter paint_;
 };
 

@@ -208,6 +208,63 @@ TEST(Input, OnlyAFingerDownAloneBecomesPrimary) {
   EXPECT_EQ(heard, (std::vector<std::string>{"btn<btn>", "btn<btn>", "btn<btn>"}));
 }
 
+// A platform sheet over the whole screen that a press on the stage opens; it keeps the pointer
+// events it is offered.
+class Sheet : public Overlay {
+ public:
+  void draw(Canvas&) override {}
+  bool pointer(Phase phase, double, double) override {
+    if (!showing) return false;
+    seen.push_back(phase == Phase::Down ? "down" : phase == Phase::Up ? "up" : "move");
+    return true;
+  }
+  bool showing = false;
+  std::vector<std::string> seen;
+};
+Sheet* openedSheet = nullptr;
+
+class Opener : public Ear {
+ public:
+  using Ear::Ear;
+  void open(const Event& ev) {
+    log(ev);
+    openedSheet->showing = true;
+  }
+};
+
+// A touch belongs to what took its down: the rest of a touch whose press opened a sheet goes
+// to the stage (the button gets its release and touch end), never to the sheet, which takes
+// only touches that begin while it shows.
+TEST(Input, ASheetOpenedByAPressIgnoresTheRestOfThatTouch) {
+  heard.clear();
+  ClipFactory f = factory();
+  f.add<Opener>("Opener");
+  World w(R"({"clips": {
+    "Root": {"layers": [[{"instance": "btn", "class": "Btn"}]]},
+    "Btn": {"code": "Opener", "layers": [[{"rect": [100, 100], "fill": "#ffffff"}]]}
+  }})",
+          std::move(f));
+  Sheet sheet;
+  openedSheet = &sheet;
+  w.services_.overlays.push_back(&sheet);
+  auto* btn = dynamic_cast<Opener*>(w.at("btn"));
+  btn->on(btn, EventKind::Press, &Opener::open);
+  for (EventKind k : {EventKind::Release, EventKind::TouchEnd}) btn->on(btn, k, &Ear::log);
+  w.down(0, 50, 50);
+  w.tick();
+  EXPECT_TRUE(sheet.showing);
+  w.move(0, 55, 55);
+  w.up(0, 55, 55);
+  w.tick();
+  EXPECT_TRUE(sheet.seen.empty());
+  EXPECT_EQ(heard, (std::vector<std::string>{"btn<btn>", "btn<btn>", "btn<btn>"}));
+  heard.clear();
+  w.tap(50, 50);  // the next touch is the sheet's
+  EXPECT_EQ(sheet.seen, (std::vector<std::string>{"down", "up"}));
+  EXPECT_TRUE(heard.empty());
+  w.services_.overlays.clear();
+}
+
 // Ellipses and rounded rectangles take a touch only where they are drawn: inside the outline,
 // on the line alone for a shape with a line and no fill, and inside the outline for an
 // invisible hit area. Bounds and overlaps stay boxes.

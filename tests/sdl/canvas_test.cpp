@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/ClipFactory.h"
 #include "runtime/Content.h"
 #include "sdl/SdlCanvas.h"
 #include "sdl/SoftwareTarget.h"
@@ -306,7 +307,7 @@ TEST(TtfMeasurer, BoldTextsTakeTheBoldFileAndAreEmboldenedOnlyWithoutOne) {
   EXPECT_NE(lost.font(32, true), nullptr);  // the regular font, emboldened
 }
 
-TEST(TtfMeasurer, MeasuresLinesWrapsAndBreaksJapaneseBetweenCharacters) {
+TEST(TtfMeasurer, MeasuresLinesAndWrapsOnlyAtTheSpacesBetweenWords) {
   std::string font = gameFont();
   ASSERT_FALSE(font.empty()) << "the game font BIZUDGothic-Regular.ttf is not installed";
   TtfMeasurer m(font);
@@ -326,32 +327,67 @@ TEST(TtfMeasurer, MeasuresLinesWrapsAndBreaksJapaneseBetweenCharacters) {
   EXPECT_DOUBLE_EQ(w2, 50);
   EXPECT_DOUBLE_EQ(h2, 3 * line);
 
+  double abcd = 0, hh = 0;
+  m.measure("abcd", 24, false, 0, abcd, hh);
   struct Case {
     std::string text;
     double wrap;  // in characters of 24 (full width)
     std::vector<std::string> lines;
+    std::string broken;  // the word split across lines, if any
   } cases[] = {
-      {"こんにちは", 0, {"こんにちは"}},
-      {"こんにちは", 2.1, {"こん", "にち", "は"}},
-      {"あいう。", 3.1, {"あい", "う。"}},          // a full stop never starts a line
-      {"あ「いう」", 2.1, {"あ", "「い", "う」"}},  // nor does an opening bracket end one
-      {"one two three", 4, {"one two", "three"}},
-      {"one\n\ntwo", 0, {"one", "", "two"}},
-      {"abcdefghijklmnop", 2, {"abcd", "efgh", "ijkl", "mnop"}},  // a word longer than a line
+      {"こんにちは", 0, {"こんにちは"}, ""},
+      {"おなか いっぱい！", 6.1, {"おなか", "いっぱい！"}, ""},  // not "おなか いっ / ぱい！"
+      {"いりぐちの 〈おやすみタイマー〉に さわる",
+       12,
+       {"いりぐちの", "〈おやすみタイマー〉に", "さわる"},
+       ""},
+      {"まちがえると…　どうなるかな？", 7.5, {"まちがえると…", "どうなるかな？"}, ""},
+      {"one two three", 4, {"one two", "three"}, ""},
+      {"one\n\ntwo", 0, {"one", "", "two"}, ""},
+      // a word wider than the whole line is split rather than run past its box
+      {"abcdefghijklmnop", abcd / 24, {"abcd", "efgh", "ijkl", "mnop"}, "abcdefghijklmnop"},
+      {"こんにちは", 2.1, {"こん", "にち", "は"}, "こんにちは"},
+      {"あと いっぱい ある", 3.1, {"あと", "いっぱ", "い", "ある"}, "いっぱい"},
   };
   std::vector<TtfMeasurer::Line> lines;
   for (const Case& c : cases) {
-    double wrap = c.wrap * 24;
-    if (c.text == "abcdefghijklmnop") {
-      double ww = 0, hh = 0;
-      m.measure("abcd", 24, false, 0, ww, hh);
-      wrap = ww;
-    }
-    m.layout(c.text, 24, false, wrap, lines);
+    m.layout(c.text, 24, false, c.wrap * 24, lines);
     std::vector<std::string> got;
     for (const auto& l : lines) got.push_back(c.text.substr(l.begin, l.length));
     EXPECT_EQ(got, c.lines) << c.text;
+    EXPECT_EQ(m.brokenWord(c.text, 24, false, c.wrap * 24), c.broken) << c.text;
   }
+}
+
+// Content measured with the game's font refuses a text that would break inside a word, naming
+// the file, the clip and the word; the same text with room for its words loads.
+TEST(TtfMeasurer, ContentRefusesATextThatWouldBreakInsideAWord) {
+  std::string font = gameFont();
+  ASSERT_FALSE(font.empty()) << "the game font BIZUDGothic-Regular.ttf is not installed";
+  TtfMeasurer m(font);
+  fs::path dir = fs::temp_directory_path() / ("pelmora-words-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "clips");
+  std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
+  std::ofstream(dir / "bgm.mp3") << "x";
+  ClipFactory factory;
+  for (int width : {120, 200}) {
+    std::ofstream(dir / "clips" / "lines.json")
+        << R"({"clips": {"Root": {"layers": [[{"instance": "say", "class": "Say"}]]},
+                 "Say": {"layers": [[{"text": "おなか いっぱい！", "size": 30, "width": )"
+        << width << "}]]}}}";
+    std::string err;
+    bool loaded = loadContent(dir.string(), factory, &m, err).has_value();
+    if (width == 120) {
+      EXPECT_FALSE(loaded);
+      EXPECT_NE(err.find("clips/lines.json: clip Say: layers[0][0].text: \"いっぱい！\" is wider "
+                         "than the width 120 at size 30"),
+                std::string::npos)
+          << err;
+    } else {
+      EXPECT_TRUE(loaded) << err;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 TEST(TtfMeasurer, AnUnreadableFontSaysSoAndStillEstimates) {

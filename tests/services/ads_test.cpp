@@ -218,6 +218,9 @@ TEST_F(AdsTest, AnInterstitialCanBeClosedByItsButtonAfterThreeSeconds) {
   canvas.clear();
   ads.draw(canvas);
   EXPECT_TRUE(canvas.hasText("×"));
+  ads.pointer(Overlay::Phase::Up, 580, 60);  // the lift of a touch that began before the ×
+  EXPECT_TRUE(ads.fullscreenShowing());
+  ads.pointer(Overlay::Phase::Down, 580, 60);
   ads.pointer(Overlay::Phase::Up, 580, 60);
   EXPECT_FALSE(ads.fullscreenShowing());
   EXPECT_EQ(sink.count(EventKind::Reward), 0u);

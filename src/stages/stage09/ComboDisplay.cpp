@@ -19,11 +19,11 @@ ComboDisplay::Config ComboDisplay::readParams(ParamSet& p) {
   return Config{readAt(p)};
 }
 
-ComboDisplay::ComboDisplay(const ClipInit& init) : RoleClip(init) {
-  Config c = readInit<ComboDisplay>(init);
+ComboDisplay::ComboDisplay(const ClipInit& init)
+    : RoleClip(init), cfg_(readInit<ComboDisplay>(init)) {
   watch(1);
   watch(2);
-  useAt(c.at);
+  useAt(cfg_.at);
 }
 
 int ComboDisplay::comboFrame(bool a, bool b, bool c) {

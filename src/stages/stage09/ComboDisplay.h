@@ -26,6 +26,7 @@ class ComboDisplay : public RoleClip {
 
  private:
   void entered(int frame) override;
+  Config cfg_;  // kept: the frame steps point into it
 };
 
 }  // namespace pel

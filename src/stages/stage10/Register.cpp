@@ -6,7 +6,7 @@
 namespace pel {
 
 void registerStage10(ClipFactory& f) {
-  addRole<Stage10Scene>(f, "Stage10Scene", RoleInfo::sceneRole({"kyOff"}));
+  addRole<Stage10Scene>(f, "Stage10Scene", RoleInfo::sceneRole({"kyOff", "showOwl"}));
 }
 
 }  // namespace pel

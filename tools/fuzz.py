@@ -437,7 +437,7 @@ def main():
         pending = set()
         while True:
             more = (n < args.runs) if args.runs else (time.time() - start < args.seconds)
-            while more and len(pending) < args.jobs * 2:
+            while more and len(pending) < args.jobs:
                 kind = kinds[n % len(kinds)]
                 pending.add(pool.submit(one, kind, args.seed * 1000003 + n, runner, work))
                 n += 1

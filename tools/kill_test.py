@@ -115,8 +115,8 @@ def main():
         reader.start()
         said = []  # the game's reports of completed flushes, whole lines only
         # The kill comes while the game writes, however fast its disk: a moment after a
-        # random one of its flushes.
-        target = rng.randint(1, len(writes))
+        # random one of its first flushes (a round stays short: the start is most of it).
+        target = rng.randint(1, 150)
         reached = threading.Event()
 
         def listen():

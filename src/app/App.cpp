@@ -22,7 +22,9 @@
 #include "runtime/Content.h"
 #include "runtime/Runtime.h"
 #include "sdl/Platform.h"
+#include "services/Files.h"
 #include "services/Logs.h"
+#include "services/SaveRecordLock.h"
 #include "services/Settings.h"
 #include "services/StopSignal.h"
 
@@ -145,12 +147,9 @@ std::string defaultContentDir(const char* argv0) {
   return "content";
 }
 
-std::string defaultSaveDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-    return (fs::path(x) / "pelmora").string();
-  if (const char* h = std::getenv("HOME"); h && *h)
-    return (fs::path(h) / ".local/share/pelmora").string();
-  return "pelmora-data";
+std::string defaultSaveDir(std::string& why) {
+  std::string data = userDataDir(why);
+  return data.empty() ? data : (fs::path(data) / "pelmora").string();
 }
 
 Os osOf(const std::string& s) {
@@ -313,7 +312,14 @@ int runApp(int argc, char** argv) {
     return 0;
   }
   if (opt.contentDir.empty()) opt.contentDir = defaultContentDir(argv[0]);
-  if (opt.saveDir.empty()) opt.saveDir = defaultSaveDir();
+  if (opt.saveDir.empty() && !opt.checkContent) {
+    opt.saveDir = defaultSaveDir(err);
+    if (opt.saveDir.empty()) {
+      std::cerr << "pelmora: no folder for the save record: " << err
+                << "; name one with --save-dir DIR\n";
+      return 1;
+    }
+  }
   if (opt.settingsFile.empty())
     opt.settingsFile = (fs::path(opt.contentDir) / "settings.json").string();
 
@@ -326,6 +332,18 @@ int runApp(int argc, char** argv) {
   if (!settings) {
     std::cerr << "pelmora: " << err << "\n";
     return 1;
+  }
+  // One game at a time on a record, for the whole run (restarts included): two would write
+  // over each other's saves.
+  std::unique_ptr<SaveRecordLock> saveLock;
+  if (!opt.checkContent) {
+    SaveRecordLock::Outcome got;
+    saveLock = SaveRecordLock::take(opt.saveDir, settings->device.applicationId, got, err);
+    if (got == SaveRecordLock::Outcome::InUse) {
+      std::cerr << "pelmora: " << err << "\n";
+      return 1;
+    }
+    if (got == SaveRecordLock::Outcome::Unavailable) std::cerr << "pelmora: " << err << "\n";
   }
   auto sdl = SdlSession::start(!opt.headless && !opt.checkContent, err);
   if (!sdl) {

@@ -233,6 +233,12 @@ void Monkey::check() {
   }
 }
 
+void Monkey::report(const std::string& what, long long frames) {
+  err_ << "monkey: seed " << seed_ << ": frame " << frame_ << " on " << screen_ << ", after "
+       << last_ << ":\n  " << what << "\n  replay: pelmora --headless --monkey " << seed_
+       << " --frames " << frames << "\n";
+}
+
 int Monkey::run(long long frames) {
   for (const auto& [label, frame] : s_.rt->root()->def().labels) labels_.push_back(label);
   std::sort(labels_.begin(), labels_.end());
@@ -241,21 +247,27 @@ int Monkey::run(long long frames) {
   std::set<std::string> seen;
   try {
     while (frame_ < frames) {
+      // The screen the action starts on, for a report: after a fault the runtime may be gone.
+      const std::string* l = s_.rt->root()->currentLabel();
+      screen_ = l ? *l : "?";
       act();
       ++actions;
       check();
-      if (const std::string* l = s_.rt->root()->currentLabel()) seen.insert(*l);
+      if (const std::string* now = s_.rt->root()->currentLabel()) seen.insert(*now);
     }
   } catch (const Stopped&) {
     err_ << "monkey: seed " << seed_ << ": stopped by signal " << stopSignal() << " at frame "
          << frame_ << "\n";
     return stopStatus(stopSignal());
   } catch (const Fault& f) {
-    const std::string* l = s_.rt->root()->currentLabel();
-    err_ << "monkey: seed " << seed_ << ": frame " << frame_ << " on " << (l ? *l : "?")
-         << ", after " << last_ << ":\n  " << f.what << "\n  replay: pelmora --headless --monkey "
-         << seed_ << " --frames " << frames << "\n";
+    report(f.what, frames);
     return 1;
+  } catch (const std::exception& e) {
+    report(std::string("unexpected error (an exception nothing caught): ") + e.what(), frames);
+    return 70;
+  } catch (...) {
+    report("unexpected error (an exception nothing caught)", frames);
+    return 70;
   }
   err_ << "monkey: seed " << seed_ << ": " << actions << " actions in " << frame_ << " frames, "
        << seen.size() << " of " << labels_.size() << " screens and stages seen, no fault\n";

@@ -22,8 +22,9 @@ class Monkey {
  public:
   Monkey(Session& s, std::ostream& err, std::uint64_t seed)
       : s_(s), err_(err), seed_(seed), rng_(seed) {}
-  // 0 when `frames` frames passed without a fault; 1 at a fault; 128 + the signal when SIGTERM
-  // or SIGINT ended the run.
+  // 0 when `frames` frames passed without a fault; 1 at a fault; 70 at an exception nothing
+  // caught; 128 + the signal when SIGTERM or SIGINT ended the run. A fault and an exception are
+  // reported with the frame, the screen and the action in progress.
   int run(long long frames);
 
  private:
@@ -34,6 +35,7 @@ class Monkey {
   void tick(int n = 1);
   void act();
   void check();
+  void report(const std::string& what, long long frames);
   int below(int n);  // 0 .. n-1
   double between(double lo, double hi);
   Clip* someShownClip();
@@ -48,7 +50,8 @@ class Monkey {
   std::uint64_t seed_;
   std::mt19937_64 rng_;
   long long frame_ = 0;
-  std::string last_;  // the action in progress, for the report
+  std::string last_;    // the action in progress, for the report
+  std::string screen_;  // the root label it started on
   std::vector<std::string> labels_;
 };
 

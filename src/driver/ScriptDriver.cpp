@@ -540,6 +540,9 @@ bool ScriptDriver::step(const std::vector<std::string>& w) {
     else
       rec.setInt(arg(2), whole(v, "value", INT_MIN, INT_MAX));
     rec.flush();
+    // Said only once the record is on disk, and at once: a run killed right after the line
+    // has it kept (the kill test holds the game to that).
+    if (rec.lastFlushOk()) out_ << "saved " << arg(2) << " " << v << std::endl;
   } else if (cmd == "goto") {
     std::string label = arg(1);
     if (!s_.rt->root()->def().frameOf(label)) throw std::runtime_error("no root label " + label);

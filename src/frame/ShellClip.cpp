@@ -62,7 +62,12 @@ void ShellClip::frame2() {
 
 void ShellClip::onAdLoaded(const Event& ev) {
   if (ev.adType != AdType::Banner) return;
-  AdService* ads = services(*this).ads;
+  // The screen may have changed size while the banner loaded: it is placed by the size the
+  // screen has now (the ad service keeps it there through later changes).
+  Services& sv = services(*this);
+  sh = sv.device->screenHeight();
+  sw = sv.device->screenWidth();
+  AdService* ads = sv.ads;
   ads->bannerPlace(sw / 2.0 - ads->bannerWidth() / 2, sh - ads->bannerHeight());
 }
 

@@ -22,7 +22,7 @@ class ShellClip : public Clip {
   // Stops listening to the application's activate and deactivate events.
   void moff();
 
-  int sw = 0, sh = 0;
+  int sw = 0, sh = 0;  // read on each entry of frame 1 and again when the banner arrives
   std::string appid;
   SaveRecord* so = nullptr;
   std::string bgm;  // the music file; empty while off

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <istream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "runtime/ClipFactory.h"
 
@@ -199,6 +201,65 @@ json substituteAll(const json& j, const Vars& vars, const JsonPath& at) {
     return o;
   }
   return j;
+}
+
+// Deeper than any clip definition goes (the deepest shipped file nests 17 levels). Every later
+// step walks a value by recursion, so a deeper one is refused while it is being read.
+constexpr int kMaxNesting = 64;
+
+// Reads a whole JSON text, refusing nesting past kMaxNesting with the field where it happens
+// ("clips.Btn.frames"). The parser keeps its own stack and the value's destructor flattens it,
+// so nothing recurses before the refusal.
+json parseNested(std::istream& in) {
+  struct Level {
+    bool array = false;
+    std::size_t index = 0;
+    std::string key;
+  };
+  std::vector<Level> at;
+  auto field = [&at] {
+    std::string out;
+    std::size_t named = 0;  // levels up to the last object member: the field itself
+    for (std::size_t i = 0; i < at.size(); ++i)
+      if (!at[i].array) named = i + 1;
+    constexpr std::size_t kShown = 8;
+    for (std::size_t i = 0; i < named; ++i) {
+      if (i == kShown && named > kShown + 1) {
+        out += ".…";
+        i = named - 2;
+        continue;
+      }
+      if (at[i].array) {
+        out += "[" + std::to_string(at[i].index) + "]";
+      } else {
+        if (!out.empty()) out += ".";
+        out += at[i].key;
+      }
+    }
+    return out.empty() ? std::string("(top)") : out;
+  };
+  auto track = [&](int depth, json::parse_event_t ev, json& parsed) {
+    switch (ev) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        if (depth >= kMaxNesting)
+          fail(field(), "nested more than " + std::to_string(kMaxNesting) + " levels deep");
+        at.push_back({ev == json::parse_event_t::array_start, 0, {}});
+        break;
+      case json::parse_event_t::key:
+        if (!at.empty()) at.back().key = parsed.is_string() ? parsed.get<std::string>() : "?";
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        if (!at.empty()) at.pop_back();
+        [[fallthrough]];
+      case json::parse_event_t::value:
+        if (!at.empty() && at.back().array) ++at.back().index;
+        break;
+    }
+    return true;
+  };
+  return json::parse(in, track);
 }
 
 struct Range {
@@ -556,7 +617,7 @@ class Loader {
     std::ifstream in(p);
     if (!in) fail("(file)", "cannot be read");
     try {
-      return json::parse(in);
+      return parseNested(in);
     } catch (const json::parse_error& e) {
       fail("(syntax)", e.what());
     }
@@ -823,7 +884,12 @@ StyleFonts styleFonts(const std::string& dir) {
   StyleFonts f{kDefaultFont, ""};
   std::ifstream in(fs::path(dir) / "style.json");
   if (!in) return f;
-  json j = json::parse(in, nullptr, false);
+  json j;
+  try {
+    j = parseNested(in);
+  } catch (...) {
+    return f;  // the loader names what is wrong with the file
+  }
   if (!j.is_object()) return f;
   if (auto it = j.find("font"); it != j.end() && it->is_string()) f.regular = *it;
   if (auto it = j.find("boldFont"); it != j.end() && it->is_string()) f.bold = *it;

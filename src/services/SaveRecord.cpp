@@ -1,10 +1,13 @@
 #include "services/SaveRecord.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -148,17 +151,24 @@ void SaveRecord::set(std::string_view key, Value v) {
 void SaveRecord::load() {
   values_.clear();
   dirty_ = false;
+  aside_ = Aside::None;
+  damaged_.clear();
+  removeLeftovers();
   std::string text, what;
-  switch (readRegularFile(path_, kMaxBytes, text, what)) {
+  switch (readRegularFile(path_, kMaxBytes, text, what, /*followLink=*/false)) {
     case FileRead::Ok:
       break;
     case FileRead::Missing:
       return;
-    case FileRead::Failed:
-      // Unreadable as a whole: keep it for the player, start empty.
-      warn(log_, "save file " + path_ + " " + what + "; starting with an empty record");
-      asidePending_ = true;
+    case FileRead::Failed: {
+      // Unreadable as a whole: what is there is kept for the player, the game starts empty.
+      struct stat st {};
+      bool there = ::lstat(path_.c_str(), &st) == 0;
+      warn(log_, "save file " + path_ + " " + what + "; starting with an empty record" +
+                     (there ? "; it is kept aside at the first save" : ""));
+      if (there) aside_ = Aside::Move;
       return;
+    }
     case FileRead::NotRegular:
     case FileRead::TooBig: {
       // No record of the game looks like this: keep it aside, start empty.
@@ -168,7 +178,7 @@ void SaveRecord::load() {
                      (moved ? "it was kept as " + aside
                             : "it could not be moved aside (" + asideError +
                                   ") and will not be overwritten"));
-      asidePending_ = !moved;
+      if (!moved) aside_ = Aside::Move;
       return;
     }
   }
@@ -215,21 +225,52 @@ void SaveRecord::load() {
   if (badLines.size() > 1)
     where += " (and " + std::to_string(badLines.size() - 1) + " more line" +
              (badLines.size() > 2 ? "s" : "") + ")";
-  std::string aside;
-  std::string asideError;
-  bool moved = moveAside(aside, asideError);
   std::string msg = "save file " + path_ + ": " + where + " " + firstBad + "; kept " +
                     std::to_string(values_.size()) + " readable key" +
                     (values_.size() == 1 ? "" : "s") + "; ";
-  msg += moved ? "the damaged file was kept as " + aside
-               : "the damaged file could not be moved aside (" + asideError +
-                     ") and will not be overwritten";
+  // The readable part is written at once, so that the next start finds it; until it is, the
+  // damaged file stays where it is (its readable part is read again at the next start).
+  aside_ = Aside::Copy;
+  damaged_ = std::move(text);
+  dirty_ = true;
+  std::string error, keptAs;
+  if (commit(error, keptAs)) {
+    dirty_ = false;
+    msg += "the damaged file was kept as " + keptAs;
+  } else {
+    lastFlushOk_ = false;
+    failReported_ = true;
+    msg += "the readable part could not be written (" + error +
+           "), so the damaged file stays in place until it can be";
+  }
   warn(log_, msg);
-  asidePending_ = !moved;
-  if (moved) {
-    // Write the readable part back at once, so that the next start finds it.
-    dirty_ = true;
-    flush();
+}
+
+std::string SaveRecord::tempPath() const {
+  return path_ + ".tmp-" + std::to_string(::getpid());
+}
+
+// A temporary file is the unfinished write of the process named in it. One whose process is
+// gone (killed during a flush) is removed; another writer's is never touched.
+void SaveRecord::removeLeftovers() const {
+  std::filesystem::path record(path_);
+  std::string prefix = record.filename().string() + ".tmp";
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dirOf(path_), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    std::string_view rest = std::string_view(name).substr(prefix.size());
+    bool gone = rest.empty();  // the name writers used before theirs carried the process
+    if (rest.size() > 1 && rest[0] == '-') {
+      long long pid = 0;
+      auto [end, err] = std::from_chars(rest.data() + 1, rest.data() + rest.size(), pid);
+      if (err == std::errc() && end == rest.data() + rest.size() && pid > 0 && pid <= INT_MAX)
+        gone = pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+    }
+    struct stat st {};
+    if (gone && ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      ::unlink(it->path().c_str());
   }
 }
 
@@ -241,6 +282,11 @@ bool SaveRecord::moveAside(std::string& aside, std::string& error) {
       aside = candidate;
       return true;
     }
+    if (err == ENOENT) {
+      // Gone since it was found: nothing is in the way any more.
+      aside.clear();
+      return true;
+    }
     if (err != EEXIST) {
       error = std::strerror(err);
       return false;
@@ -250,7 +296,54 @@ bool SaveRecord::moveAside(std::string& aside, std::string& error) {
   return false;
 }
 
-bool SaveRecord::writeFile(std::string& error) const {
+// Keeps the damaged record's bytes under a name of their own while the record's name still
+// points at them: a second link to the same file (no space needed), or where links cannot be
+// made, a copy of the bytes read.
+bool SaveRecord::copyAside(std::string& aside, std::string& error) {
+  for (int n = 1; n < 100000; ++n) {
+    std::string candidate = path_ + ".broken-" + std::to_string(n);
+    if (::link(path_.c_str(), candidate.c_str()) == 0) {
+      aside = candidate;
+      return true;
+    }
+    int err = errno;
+    if (err == EEXIST) continue;
+    if (err != EPERM && err != EMLINK && err != EOPNOTSUPP && err != EXDEV && err != ENOENT) {
+      error = "cannot keep it as " + candidate + ": " + std::strerror(err);
+      return false;
+    }
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = "cannot write " + candidate + ": " + errnoText();
+      return false;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < damaged_.size()) {
+      ssize_t w = ::write(fd, damaged_.data() + done, damaged_.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += static_cast<std::size_t>(w);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (!ok) error = "cannot write " + candidate + ": " + errnoText();
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      error = "cannot write " + candidate + ": " + errnoText();
+    }
+    if (!ok) {
+      ::unlink(candidate.c_str());  // our own unfinished copy
+      return false;
+    }
+    aside = candidate;
+    return true;
+  }
+  error = "too many earlier damaged files";
+  return false;
+}
+
+bool SaveRecord::writeTemp(const std::string& tmp, std::string& error) const {
   std::string dir = dirOf(path_);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -269,9 +362,8 @@ bool SaveRecord::writeFile(std::string& error) const {
     }
   }
 
-  std::string tmp = path_ + ".tmp";
-  // A fresh file of our own: whatever a killed run left under that name goes first, and
-  // O_EXCL never opens a pipe or follows a link left there.
+  // A fresh file of our own: what an earlier process with our number left there goes first,
+  // and O_EXCL never opens a pipe or follows a link left there.
   ::unlink(tmp.c_str());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -298,9 +390,35 @@ bool SaveRecord::writeFile(std::string& error) const {
     fd = -1;
     return fail("cannot close " + tmp);
   }
-  fd = -1;
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return fail("cannot replace " + path_);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return true;
+}
+
+bool SaveRecord::commit(std::string& error, std::string& keptAs) {
+  keptAs.clear();
+  if (aside_ == Aside::Move) {
+    if (!moveAside(keptAs, error)) {
+      error = "the damaged file " + path_ + " could not be moved aside (" + error + ")";
+      return false;
+    }
+    aside_ = Aside::None;
+  }
+  std::string tmp = tempPath();
+  if (!writeTemp(tmp, error)) return false;
+  if (aside_ == Aside::Copy) {
+    if (!copyAside(keptAs, error)) {
+      ::unlink(tmp.c_str());
+      error = "the damaged file " + path_ + " could not be kept aside (" + error + ")";
+      return false;
+    }
+    aside_ = Aside::None;
+    damaged_.clear();
+  }
+  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+    error = "cannot replace " + path_ + ": " + errnoText();
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  int dfd = ::open(dirOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);  // the rename is done; a failed directory sync only weakens durability
     ::close(dfd);
@@ -309,19 +427,10 @@ bool SaveRecord::writeFile(std::string& error) const {
 }
 
 void SaveRecord::flush() {
-  std::string error;
-  bool ok = true;
-  if (asidePending_) {
-    std::string aside;
-    if (moveAside(aside, error)) {
-      asidePending_ = false;
-      warn(log_, "save file " + path_ + ": the damaged file was kept as " + aside);
-    } else {
-      error = "the damaged file " + path_ + " could not be moved aside (" + error + ")";
-      ok = false;
-    }
-  }
-  if (ok) ok = writeFile(error);
+  std::string error, keptAs;
+  bool ok = commit(error, keptAs);
+  if (!keptAs.empty())
+    warn(log_, "save file " + path_ + ": the damaged file was kept as " + keptAs);
   lastFlushOk_ = ok;
   if (ok) {
     dirty_ = false;
@@ -339,10 +448,7 @@ SaveStore::SaveStore(std::string dir, Log* log) : dir_(std::move(dir)), log_(log
   if (dir_.empty()) dir_ = ".";
 }
 
-SaveRecord& SaveStore::open(std::string_view appId) {
-  auto it = records_.find(appId);
-  if (it != records_.end()) return *it->second;
-
+std::string SaveStore::fileName(std::string_view appId) {
   std::string file;
   for (char c : appId) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -350,9 +456,17 @@ SaveRecord& SaveStore::open(std::string_view appId) {
     file += ok ? c : '_';
   }
   if (file.empty() || file[0] == '.') file.insert(0, "app");
-  if (file != appId)
-    warn(log_, "save: the application id " + shortQuote(appId) + " is stored as " + file + ".save");
-  auto rec = std::make_unique<SaveRecord>(dir_ + "/" + file + ".save", log_);
+  return file + ".save";
+}
+
+SaveRecord& SaveStore::open(std::string_view appId) {
+  auto it = records_.find(appId);
+  if (it != records_.end()) return *it->second;
+
+  std::string file = fileName(appId);
+  if (file != std::string(appId) + ".save")
+    warn(log_, "save: the application id " + shortQuote(appId) + " is stored as " + file);
+  auto rec = std::make_unique<SaveRecord>(dir_ + "/" + file, log_);
   rec->load();
   SaveRecord& ref = *rec;
   records_.emplace(std::string(appId), std::move(rec));

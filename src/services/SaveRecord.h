@@ -16,8 +16,9 @@ class Log;
 //
 // On disk it is a plain text file: a first line `pelmora-save 1`, then one `key type value`
 // line per key (`b true|false`, `i 123`), sorted by key, so that a cut-short file loses only
-// its last line. flush() replaces the file atomically (write aside, fsync, rename, fsync the
-// directory). Values set since the last flush live only in memory.
+// its last line. flush() replaces the file atomically (a temporary file named after the
+// writing process, fsync, rename, fsync the directory), so the record's name points at a
+// whole record at every moment. Values set since the last flush live only in memory.
 class SaveRecord {
  public:
   using Value = std::variant<bool, int>;
@@ -48,14 +49,28 @@ class SaveRecord {
   static bool validKey(std::string_view key);
 
   // Reads the file at path(). A missing file is an empty record; unreadable lines are reported,
-  // the readable ones kept, and the damaged file moved aside. Something that is not a plain
-  // file (a folder, a pipe) or is larger than kMaxBytes is not read, and is moved aside too.
+  // the readable ones kept and written back, and the damaged bytes kept aside. Something that
+  // is not a plain file (a folder, a pipe, a symbolic link) or is larger than kMaxBytes is not
+  // read, and is moved aside. Temporary files that writers which are gone left are removed.
   void load();
 
  private:
+  // What still has to be set aside before the record's name may take a new file.
+  enum class Aside {
+    None,
+    Move,  // whatever is in the record's place, unread: renamed away before the write
+    Copy,  // a damaged record with a readable part: stays under its name until the new
+           // record is written, then is replaced; its bytes are kept aside first
+  };
   void set(std::string_view key, Value v);
-  bool writeFile(std::string& error) const;
+  // One flush: set aside what must go, write the new record. `keptAs` names the file the
+  // damaged bytes were kept in, when that happened now.
+  bool commit(std::string& error, std::string& keptAs);
+  bool writeTemp(const std::string& tmp, std::string& error) const;
   bool moveAside(std::string& aside, std::string& error);
+  bool copyAside(std::string& aside, std::string& error);
+  std::string tempPath() const;
+  void removeLeftovers() const;
 
   std::string path_;
   Log* log_;
@@ -63,7 +78,8 @@ class SaveRecord {
   bool dirty_ = false;
   bool lastFlushOk_ = true;
   bool failReported_ = false;
-  bool asidePending_ = false;  // a damaged file is still in the way of the next write
+  Aside aside_ = Aside::None;
+  std::string damaged_;  // the damaged record's bytes while aside_ is Copy
 };
 
 // The save records of a run, one file per application id in one directory (`<appId>.save`).
@@ -73,6 +89,9 @@ class SaveStore {
   // The record of an application id, read from disk the first time; the same object for the
   // same id for the whole run.
   SaveRecord& open(std::string_view appId);
+  // The file name of an application id's record (`<appId>.save`, with characters that have
+  // no place in a file name replaced by _).
+  static std::string fileName(std::string_view appId);
   // Flushes every record with unsaved changes.
   void flushAll();
   const std::string& dir() const { return dir_; }

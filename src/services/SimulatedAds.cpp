@@ -15,8 +15,8 @@ void SimulatedAds::initialize(std::string_view appId) {
   appId_ = std::string(appId);
 }
 
-// The banner keeps its place against the bottom centre of the screen, as the game set it, when
-// the screen changes size: a banner placed at the bottom stays at the bottom.
+// The banner keeps its place against the bottom centre of the stage's box, as the game set it,
+// when the screen changes size: a banner placed at the bottom stays at the bottom.
 void SimulatedAds::setScreenSize(int w, int h) {
   setScreenSize(w, h, Rect::of(0, 0, std::max(0, w), std::max(0, h)));
 }
@@ -121,9 +121,12 @@ void SimulatedAds::bannerDispose() {
   pendingFrames_[index(AdType::Banner)] = -1;
 }
 
+// The game places the banner on the screen as a phone has it; the screen shows the game in the
+// stage's box, so the banner keeps its place against the bottom centre of the screen on that
+// box: a banner placed at the bottom of the screen sits on the bottom of the box.
 void SimulatedAds::bannerPlace(double x, double y) {
-  bannerFromCentre_ = x + bannerWidth() / 2 - visible_.centerX();
-  bannerFromBottom_ = visible_.bottom() - (y + bannerHeight());
+  bannerFromCentre_ = x + bannerWidth() / 2 - screenW_ / 2.0;
+  bannerFromBottom_ = screenH_ - (y + bannerHeight());
   bannerPlaced_ = true;
   placeBanner();
 }
@@ -248,18 +251,21 @@ void adBadge(OverlayPainter& p, double x, double y, double h) {
 
 void SimulatedAds::drawBanner() {
   Rect r = bannerRect();
-  double h = r.h;
+  // The card is laid out as on a 320 × 50 banner, scaled to the banner's width: where the
+  // banner keeps its least height on a narrow screen, the card sits in its middle, so that it
+  // looks the same at every size.
+  double h = std::min(r.h, r.w * 50.0 / 320.0), top = r.y + (r.h - h) / 2;
   paint_.box(r, 0, kWhite);
   paint_.box(Rect::of(r.x, r.y, r.w, std::max(1.0, h * 0.02)), 0, 0xdadce0ff);
-  adBadge(paint_, r.x + h * 0.06, r.y + h * 0.08, h * 0.22);
-  double icon = h * 0.64, ix = r.x + h * 0.5, iy = r.y + (h - icon) / 2;
+  adBadge(paint_, r.x + h * 0.06, top + h * 0.08, h * 0.22);
+  double icon = h * 0.64, ix = r.x + h * 0.5, iy = top + (h - icon) / 2;
   appIcon(paint_, ix, iy, icon);
   double tx = ix + icon + h * 0.16;
   double bw = h * 2.3, bh = h * 0.5, bx = r.right() - bw - h * 0.2;
-  paint_.text(kAppTitle, tx, r.y + h * 0.18, bx - tx - h * 0.1, h * 0.26, kText, true);
-  paint_.text("無料 ・ パズル ★4.6", tx, r.y + h * 0.54, bx - tx - h * 0.1, h * 0.19, kTextSoft);
-  paint_.box(Rect::of(bx, r.y + (h - bh) / 2, bw, bh), bh / 2, kInstallBlue);
-  paint_.text("インストール", bx, r.y + (h - bh) / 2 + bh * 0.27, bw, bh * 0.44, kWhite, true,
+  paint_.text(kAppTitle, tx, top + h * 0.18, bx - tx - h * 0.1, h * 0.26, kText, true);
+  paint_.text("無料 ・ パズル ★4.6", tx, top + h * 0.54, bx - tx - h * 0.1, h * 0.19, kTextSoft);
+  paint_.box(Rect::of(bx, top + (h - bh) / 2, bw, bh), bh / 2, kInstallBlue);
+  paint_.text("インストール", bx, top + (h - bh) / 2 + bh * 0.27, bw, bh * 0.44, kWhite, true,
               OverlayPainter::Align::Center);
 }
 

@@ -49,6 +49,63 @@ SystemBrowser::~SystemBrowser() {
   reap();
 }
 
+namespace {
+
+bool isAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+bool isHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A host name: dot-separated labels of letters, digits and inner hyphens (an IPv4 address is
+// one too), or an IPv6 address in brackets.
+bool wellFormedHost(std::string_view h) {
+  if (h.size() > 2 && h.front() == '[' && h.back() == ']') {
+    std::string_view in = h.substr(1, h.size() - 2);
+    return in.find(':') != std::string_view::npos && std::all_of(in.begin(), in.end(), [](char c) {
+             return isHex(c) || c == ':' || c == '.';
+           });
+  }
+  if (h.empty() || h.size() > 253) return false;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = h.find('.', start);
+    std::string_view label = h.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+      return false;
+    if (!std::all_of(label.begin(), label.end(), [](char c) { return isAlnum(c) || c == '-'; }))
+      return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
+// Path, query and fragment: the characters an address may carry, each percent escape whole,
+// one "#" at most. Of the characters an address may hold, those a shell would act on are
+// refused as well ($ ' ( ) ;): no address the game opens needs them.
+bool wellFormedRest(std::string_view r) {
+  bool fragment = false;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    char c = r[i];
+    if (isAlnum(c) || std::string_view("-._~!&*+,=:@/?").find(c) != std::string_view::npos)
+      continue;
+    if (c == '%' && i + 2 < r.size() && isHex(r[i + 1]) && isHex(r[i + 2])) {
+      i += 2;
+    } else if (c == '#' && !fragment) {
+      fragment = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// Only a well-formed http or https address with a host is opened: `scheme://host[:port]`, then
+// a path, query and fragment. No user name or password before the host, nothing outside
+// printable ASCII (no spaces, controls or direction marks).
 bool SystemBrowser::acceptable(std::string_view url) {
   std::size_t rest;
   if (startsWithNoCase(url, "https://")) {
@@ -58,11 +115,22 @@ bool SystemBrowser::acceptable(std::string_view url) {
   } else {
     return false;
   }
-  if (url.size() == rest || url[rest] == '/') return false;  // no host
-  return std::none_of(url.begin(), url.end(), [](char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7f;
-  });
+  std::string_view after = url.substr(rest);
+  std::size_t end = after.find_first_of("/?#");
+  std::string_view authority = after.substr(0, end);
+  std::string_view tail = end == std::string_view::npos ? std::string_view() : after.substr(end);
+  std::string_view host = authority;
+  std::size_t colon = authority.rfind(':');
+  if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
+    std::string_view port = authority.substr(colon + 1);
+    host = authority.substr(0, colon);
+    if (port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    int n = std::stoi(std::string(port));
+    if (n < 1 || n > 65535) return false;
+  }
+  return wellFormedHost(host) && wellFormedRest(tail);
 }
 
 void SystemBrowser::open(std::string_view url, std::string_view) {

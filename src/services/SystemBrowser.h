@@ -10,8 +10,8 @@
 namespace pel {
 
 // Opens outside addresses with the desktop's browser (xdg-open), or only records them when
-// `launch` is false (headless runs and tests). Only http:// and https:// addresses with no
-// spaces or control characters are opened; anything else is refused and logged.
+// `launch` is false (headless runs and tests). Only well-formed http:// and https:// addresses
+// with a host and without a user name are opened; anything else is refused and logged.
 class SystemBrowser : public Browser {
  public:
   SystemBrowser(Log* log, bool launch);

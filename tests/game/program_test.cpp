@@ -128,6 +128,43 @@ bool recordHolds(const std::string& dir, const std::string& line) {
   return text.find(line) != std::string::npos;
 }
 
+// Starts the game on a save folder in the background, its error output thrown away.
+pid_t spawnGame(const std::string& dir, const std::vector<std::string>& more,
+                const std::vector<std::string>& moreEnv = {}) {
+  std::vector<std::string> args{PELMORA_BINARY, "--save-dir", dir, "--content",
+                                PELMORA_SOURCE_DIR "/content"};
+  args.insert(args.end(), more.begin(), more.end());
+  std::vector<std::string> env{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+  env.insert(env.end(), moreEnv.begin(), moreEnv.end());
+  if (const char* h = std::getenv("HOME")) env.push_back(std::string("HOME=") + h);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  for (auto& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+// The exit status of a game, or -1 when it had not ended after 30 s (then it is killed).
+int waitGame(pid_t pid, int& status) {
+  pid_t done = 0;
+  for (int i = 0; i < 3000 && done == 0; ++i) {  // 30 s at most: a loaded machine loads slowly
+    done = ::waitpid(pid, &status, WNOHANG);
+    if (done == 0) ::usleep(10 * 1000);
+  }
+  if (done != 0) return 0;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
 TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
   std::string dir = saveDir() + "-signal";
   std::string waits;
@@ -148,23 +185,8 @@ TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
     for (int sig : {SIGTERM, SIGINT}) {
       SCOPED_TRACE(c.args.empty() ? "window" : c.args[1]);
       fs::remove_all(dir);  // each run starts from no record
-      std::vector<std::string> args{PELMORA_BINARY, "--save-dir", dir, "--content",
-                                    PELMORA_SOURCE_DIR "/content"};
-      args.insert(args.end(), c.args.begin(), c.args.end());
-      std::vector<std::string> env{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-      env.insert(env.end(), c.env.begin(), c.env.end());
-      if (const char* h = std::getenv("HOME")) env.push_back(std::string("HOME=") + h);
-      std::vector<char*> argv, envp;
-      for (auto& a : args) argv.push_back(a.data());
-      for (auto& e : env) envp.push_back(e.data());
-      argv.push_back(nullptr);
-      envp.push_back(nullptr);
-      posix_spawn_file_actions_t fa;
-      posix_spawn_file_actions_init(&fa);
-      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-      pid_t pid = 0;
-      ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
-      posix_spawn_file_actions_destroy(&fa);
+      pid_t pid = spawnGame(dir, c.args, c.env);
+      ASSERT_GT(pid, 0);
       if (c.args.size() > 1 && c.args[1] == "--script") {
         // Well into the run: the script's first line has been saved (a loaded machine may take
         // seconds to get there under the sanitizers).
@@ -176,14 +198,7 @@ TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
       }
       ::kill(pid, sig);
       int status = 0;
-      pid_t done = 0;
-      for (int i = 0; i < 3000 && done == 0; ++i) {  // 30 s at most: a loaded machine loads slowly
-        done = ::waitpid(pid, &status, WNOHANG);
-        if (done == 0) ::usleep(10 * 1000);
-      }
-      if (done == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+      if (waitGame(pid, status) != 0) {
         ADD_FAILURE() << "signal " << sig << " did not end the run";
         continue;
       }
@@ -194,6 +209,44 @@ TEST(Program, SigtermAndSigintEndEveryKindOfRun) {
       }
     }
   }
+  fs::remove_all(dir);
+}
+
+// Two games on one record would write over each other's saves: while one plays (a restart
+// inside it keeps its hold), a second on the same folder is refused at its start, saying why,
+// and writes nothing; once the first has ended, the record is free again.
+TEST(Program, ASecondGameOnTheSameRecordIsRefused) {
+  std::string dir = saveDir() + "-two";
+  fs::remove_all(dir);
+  std::string waits;
+  for (int i = 0; i < 100; ++i) waits += "wait 10000000\n";
+  pid_t first = spawnGame(dir, {"--headless", "--script",
+                                script("set save early true\nrestart\nexpect save early true\n"
+                                       "set save later true\n" +
+                                       waits)});
+  ASSERT_GT(first, 0);
+  for (int i = 0; i < 600 && !recordHolds(dir, "later b true"); ++i) ::usleep(50 * 1000);
+  ASSERT_TRUE(recordHolds(dir, "later b true"));
+  for (const char* how : {"--frames 10", "--script "}) {
+    std::string args = std::string("--headless --save-dir ") + dir + " " + how;
+    if (std::string(how) == "--script ") args += script("set save second true\n");
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("pelmora: the save record " + dir +
+                            "/jp.example.pelmora.save is in use by another game (process " +
+                            std::to_string(first) + ")"),
+              std::string::npos)
+        << r.output;
+  }
+  EXPECT_FALSE(recordHolds(dir, "second"));
+  ::kill(first, SIGTERM);
+  int status = 0;
+  EXPECT_EQ(waitGame(first, status), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
+  Outcome after = run("--headless --save-dir " + dir + " --script " +
+                      script("expect save later true\nset save second true\n"));
+  EXPECT_EQ(after.status, 0) << after.output;
+  EXPECT_TRUE(recordHolds(dir, "second b true"));
   fs::remove_all(dir);
 }
 

@@ -94,6 +94,57 @@ TEST(Content, EachBreakageIsNamedWithFileClipAndField) {
   }
 }
 
+// Nesting past what any definition needs is refused while the file is read, with the file and
+// the field, before any step that walks a value (and so the stack) sees it; shallower nesting
+// reaches the usual checks.
+TEST(Content, NestingTooDeepIsRefusedWithFileAndField) {
+  auto arrays = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+  auto objects = [](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += R"({"a": )";
+    return s + "1" + std::string(n, '}');
+  };
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"clips/c.json", R"({"clips": {"Root": {"frames": )" + arrays(100000) + "}}}",
+       "clips/c.json: clips.Root.frames: nested more than 64 levels deep"},
+      {"clips/c.json", R"({"clips": {"Root": {"params": {"p": )" + objects(100000) + "}}}}",
+       "clips/c.json: clips.Root.params.p.a.a.a.a.….a: nested more than 64 levels deep"},
+      {"clips/c.json",
+       R"({"clips": {"Root": {"layers": [[{"rect": [1, 1]}], [{"rect": )" + arrays(1000000) +
+           "}]]}}}",
+       "clips/c.json: clips.Root.layers[1][0].rect: nested more than 64 levels deep"},
+      {"clips/c.json", arrays(200000), "clips/c.json: (top): nested more than 64 levels deep"},
+      {"sounds.json", R"({"ClickSE": )" + objects(100000) + "}",
+       "sounds.json: ClickSE.a.a.a.a.a.a.a.….a: nested more than 64 levels deep"},
+      {"style.json", R"({"palette": )" + arrays(100000) + "}",
+       "style.json: palette: nested more than 64 levels deep"},
+      // Deep, but within reach: the usual check names what is wrong.
+      {"clips/c.json", R"({"clips": {"Root": {"frames": )" + arrays(60) + "}}}",
+       "clips/c.json: clip Root: frames: expected a whole number of frames"},
+  };
+  static int n = 0;
+  for (const Case& c : cases) {
+    fs::path dir = fs::temp_directory_path() /
+                   ("pelmora-deep-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    fs::create_directories(dir / "clips");
+    std::ofstream(dir / "clips" / "c.json") << R"({"clips": {"Root": {}}})";
+    std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
+    std::ofstream(dir / c.file) << c.text;
+    std::ofstream(dir / "bgm.mp3") << "x";
+    std::string err;
+    ClipFactory f;
+    EXPECT_FALSE(loadContent(dir.string(), f, nullptr, err)) << c.message;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err.substr(0, 300);
+    EXPECT_EQ(styleFonts(dir.string()).regular, "BIZUDGothic-Regular.ttf");
+    fs::remove_all(dir);
+  }
+}
+
 TEST(Content, FamiliesMakeOneClassPerMemberWithTheirTexts) {
   fs::path dir = fs::temp_directory_path() / ("pelmora-family-" + std::to_string(::getpid()));
   fs::create_directories(dir / "clips");

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "FakeSink.h"
+#include "runtime/Content.h"
+#include "sdl/TtfMeasurer.h"
 #include "services/Logs.h"
 #include "services/SimulatedAds.h"
 
@@ -313,6 +315,85 @@ TEST_F(AdsTest, ADisposedBannerIsGoneUntilItIsMadeAgain) {
   ads.draw(canvas);
   EXPECT_TRUE(canvas.hasText("広告"));
   EXPECT_FALSE(canvas.hasText("unit-b"));  // a banner never shows its unit
+}
+
+// Keeps every graphic an overlay draws with the point it is drawn at.
+class PlacedCanvas : public Canvas {
+ public:
+  struct Placed {
+    Graphic g;
+    double x, y;
+  };
+  PlacedCanvas(int w, int h) : w_(w), h_(h) {}
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  Affine stageToScreen() const override { return {}; }
+  void drawGraphic(const Graphic& g, const Affine& m, double) override {
+    placed.push_back({g, m.tx, m.ty});
+  }
+  void fillRect(const Rect&, Rgba) override {}
+  void drawText(std::string_view, double, double, double, Rgba, bool) override {}
+  std::vector<Placed> placed;
+
+ private:
+  int w_, h_;
+};
+
+// At every window size the banner shows the same card, scaled to its width: each text on one
+// line inside its box, everything inside the banner, in the same places relative to its width.
+TEST_F(AdsTest, TheBannerKeepsItsLayoutAtEveryWindowSize) {
+  std::string regular = findFont("BIZUDGothic-Regular.ttf"),
+              bold = findFont("BIZUDGothic-Bold.ttf");
+  ASSERT_FALSE(regular.empty()) << "the game font BIZUDGothic-Regular.ttf is not installed";
+  TtfMeasurer measure(regular, bold);
+  ASSERT_TRUE(measure.ok()) << measure.error();
+  // The card's graphics in units of the banner's width, from its left and its middle.
+  auto layout = [&](int w, int h) {
+    double k = std::min(w / 640.0, h / 1138.0);
+    Rect stage = Rect::of((w - 640 * k) / 2, (h - 1138 * k) / 2, 640 * k, 1138 * k);
+    SimulatedAds a(sink, settings, nullptr);
+    a.setScreenSize(w, h, stage);
+    a.initialize("app");
+    a.bannerInit("unit-b", BannerSize::SmartPortrait);
+    a.bannerLoad();
+    a.completePending(AdType::Banner);
+    a.bannerPlace(w / 2.0 - a.bannerWidth() / 2, h - a.bannerHeight());
+    PlacedCanvas canvas(w, h);
+    a.draw(canvas);
+    Rect r = a.bannerRect();
+    std::vector<double> units;
+    std::vector<TtfMeasurer::Line> lines;
+    for (const auto& p : canvas.placed) {
+      const Graphic& g = p.g;
+      EXPECT_GE(p.x, r.x - 1e-9);
+      EXPECT_LE(p.x + g.w, r.right() + 1e-9) << g.text;
+      EXPECT_GE(p.y, r.y - 1e-9);
+      if (g.kind == Graphic::Kind::Text) {
+        measure.layout(g.text, g.size, g.bold, g.w, lines);
+        EXPECT_EQ(lines.size(), 1u) << g.text << " at " << g.size << " in " << g.w;
+        EXPECT_LE(p.y + g.size, r.bottom() + 1e-9) << g.text;
+        units.push_back(g.size / r.w);
+      } else {
+        EXPECT_LE(p.y + g.h, r.bottom() + 1e-9);
+        units.push_back(g.h / r.w);
+      }
+      units.push_back((p.x - r.x) / r.w);
+      units.push_back((p.y - r.centerY()) / r.w);
+      units.push_back(g.w / r.w);
+    }
+    return units;
+  };
+  const std::vector<double> phone = layout(640, 1138);
+  ASSERT_FALSE(phone.empty());
+  for (auto [w, h] :
+       {std::pair{900, 500}, {508, 904}, {1920, 1080}, {1080, 1920}, {400, 300}, {320, 2000}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    std::vector<double> here = layout(w, h);
+    ASSERT_EQ(here.size(), phone.size());
+    // The white ground and its top line fill the banner at any height; the card on them keeps
+    // its place (within the rounding of the banner's height to whole pixels).
+    for (std::size_t i = 8; i < here.size(); ++i) EXPECT_NEAR(here[i], phone[i], 0.005) << i;
+  }
 }
 
 }  // namespace

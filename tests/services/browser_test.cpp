@@ -27,6 +27,32 @@ TEST(SystemBrowser, OpensOnlyPlainHttpAndHttpsAddresses) {
       {"https:///path", false},
       {"www.example.com", false},
       {"", false},
+      {"https://play.example.net/store/apps/developer?id=Example%20Games", true},
+      {"https://www.example.com:8443/a/b.html?x=1#top", true},
+      {"https://www.example.com?q=1", true},
+      {"http://192.0.2.7/", true},
+      {"http://[2001:db8::1]:8080/", true},
+      {"https://x/$(touch${IFS}/tmp/p)", false},  // what a shell would run
+      {"https://x/`touch /tmp/p`", false},
+      {"https://x/'a'", false},
+      {"https://x/a;b", false},
+      {"https://@", false},  // no host
+      {"https://@www.example.com/", false},
+      {"https://user:pw@www.example.com/", false},  // no user name or password
+      {"https://www.example.com/\xe2\x80\xae"
+       "gpj.exe",
+       false},  // a right-to-left mark
+      {"https://www.exämple.com/", false},
+      {"https://www.example.com:0/", false},
+      {"https://www.example.com:99999/", false},
+      {"https://www.example.com:/", false},
+      {"https://www..example.com/", false},
+      {"https://-www.example.com/", false},
+      {"https://www_example.com/", false},
+      {"https://www.example.com/%zz", false},
+      {"https://www.example.com/%4", false},
+      {"https://www.example.com/#a#b", false},
+      {"https://www.example.com/<script>", false},
   };
   RecordingLog log;
   SystemBrowser browser(&log, false);

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "services/Files.h"
 #include "services/Logs.h"
 #include "services/SaveRecord.h"
+#include "services/SaveRecordLock.h"
 
 namespace pel {
 namespace {
@@ -177,11 +184,21 @@ TEST(SaveRecord, AFolderAPipeOrAHugeFileIsKeptAsideUnread) {
          writeText(p, text);
        },
        "bytes, more than the 1048576"},
+      // A link is not followed: neither a good record elsewhere nor a file that is not the
+      // game's is read, shown or written through.
+      {"link to a record", [](const std::string& p) { fs::create_symlink(p + ".elsewhere", p); },
+       "is a symbolic link, not a file"},
+      {"link to a private file", [](const std::string& p) { fs::create_symlink("/etc/shadow", p); },
+       "is a symbolic link, not a file"},
+      {"dangling link", [](const std::string& p) { fs::create_symlink(p + ".none", p); },
+       "is a symbolic link, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::string path = dir.file(std::string(kApp) + ".save");
+    const std::string elsewhere = "pelmora-save 1\nstc9 b true\n";
+    writeText(path + ".elsewhere", elsewhere);
     c.make(path);
     RecordingLog log;
     SaveStore store(dir.path, &log);
@@ -197,6 +214,10 @@ TEST(SaveRecord, AFolderAPipeOrAHugeFileIsKeptAsideUnread) {
     rec.flush();
     EXPECT_TRUE(rec.lastFlushOk());
     EXPECT_EQ(readText(path), "pelmora-save 1\nstc2 b true\n");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(readText(path + ".elsewhere"), elsewhere);
+    EXPECT_EQ(msg.find("stc9"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find("root:"), std::string::npos) << msg;
   }
 }
 
@@ -230,6 +251,197 @@ TEST(SaveRecord, AFailingFlushIsReportedOnceAndKeepsTheValues) {
   EXPECT_EQ(rec.getInt("stage"), 3);
   EXPECT_TRUE(rec.getBool("cleared"));
   EXPECT_EQ(readText(dir.file("blocker")), "a file where the save folder should be");
+}
+
+// No file can grow while it lives, as on a full disk: writes fail, links and renames work.
+struct DiskFull {
+  DiskFull() {
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~DiskFull() {
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  rlimit saved{};
+  void (*oldHandler)(int) = nullptr;
+};
+
+// A damaged record whose readable part cannot be written back stays where it is, so the next
+// start reads that part again; once a write succeeds, the damaged bytes are kept aside and the
+// record holds the readable keys.
+TEST(SaveRecord, ADamagedRecordKeepsItsReadablePartWhenNothingCanBeWritten) {
+  TempDir dir;
+  std::string path = dir.file(std::string(kApp) + ".save");
+  const std::string damaged = "pelmora-save 1\nstc2 b true\n\x01zz??\nstc3 b true\n";
+  writeText(path, damaged);
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    DiskFull full;
+    RecordingLog log;
+    SaveStore store(dir.path, &log);
+    SaveRecord& rec = store.open(kApp);
+    EXPECT_TRUE(rec.getBool("stc2"));
+    EXPECT_TRUE(rec.getBool("stc3"));
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_NE(log.messages()[0].find("kept 2 readable keys; the readable part could not be "
+                                     "written (cannot write " +
+                                     path + ".tmp-"),
+              std::string::npos)
+        << log.messages()[0];
+    EXPECT_EQ(log.messages()[0].find("moved aside"), std::string::npos) << log.messages()[0];
+    EXPECT_EQ(readText(path), damaged);
+    EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{std::string(kApp) + ".save"});
+    rec.setBool("ft", true);
+    rec.flush();  // still full: reported already, nothing changes
+    EXPECT_FALSE(rec.lastFlushOk());
+    EXPECT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(readText(path), damaged);
+  }
+  RecordingLog log;
+  SaveStore store(dir.path, &log);
+  SaveRecord& rec = store.open(kApp);
+  EXPECT_TRUE(rec.lastFlushOk());
+  EXPECT_EQ(readText(path), "pelmora-save 1\nstc2 b true\nstc3 b true\n");
+  EXPECT_EQ(readText(path + ".broken-1"), damaged);
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_NE(log.messages()[0].find("the damaged file was kept as " + path + ".broken-1"),
+            std::string::npos)
+      << log.messages()[0];
+}
+
+// Where the record's path itself cannot be used, the warnings say what failed, never that a
+// damaged file (there is none) could not be moved aside.
+TEST(SaveRecord, APathThatCannotBeUsedIsReportedForWhatFailed) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const TempDir&)> folder;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a name too long", [](const TempDir& d) { return d.file(std::string(300, 'n')); },
+       "File name too long"},
+      {"a loop of links",
+       [](const TempDir& d) {
+         fs::create_symlink(d.file("loop"), d.file("loop"));
+         return d.file("loop/saves");
+       },
+       "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string folder = c.folder(dir);
+    RecordingLog log;
+    SaveStore store(folder, &log);
+    SaveRecord& rec = store.open(kApp);
+    rec.setBool("stc2", true);
+    rec.flush();
+    EXPECT_FALSE(rec.lastFlushOk());
+    EXPECT_TRUE(rec.getBool("stc2"));
+    ASSERT_FALSE(log.messages().empty());
+    for (const std::string& m : log.messages()) {
+      EXPECT_NE(m.find(c.says), std::string::npos) << m;
+      EXPECT_EQ(m.find("aside"), std::string::npos) << m;
+    }
+    EXPECT_EQ(log.messages().back().rfind("could not save " + folder, 0), 0u)
+        << log.messages().back();
+  }
+}
+
+// A writer's unfinished file carries its process number, so no two writers ever share one;
+// those of writers that are gone are removed when the record is read, another's are kept.
+TEST(SaveRecord, TemporaryFilesAreTheWritersOwnAndLeftoversOfTheGoneAreRemoved) {
+  TempDir dir;
+  std::string path = dir.file(std::string(kApp) + ".save");
+  writeText(path, "pelmora-save 1\nstc2 b true\n");
+  const std::string gone = path + ".tmp-999999999", old = path + ".tmp", living = path + ".tmp-1",
+                    other = dir.file("other.save.tmp-999999999");
+  for (const std::string& f : {gone, old, living, other}) writeText(f, "pelmora-save 1\n");
+  RecordingLog log;
+  SaveStore store(dir.path, &log);
+  SaveRecord& rec = store.open(kApp);
+  EXPECT_TRUE(rec.getBool("stc2"));
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(living));  // process 1 is alive: its write is its own
+  EXPECT_TRUE(fs::exists(other));   // another record's
+  rec.setInt("st3hint", 1);
+  rec.flush();
+  EXPECT_TRUE(rec.lastFlushOk());
+  EXPECT_FALSE(fs::exists(path + ".tmp-" + std::to_string(::getpid())));
+  EXPECT_EQ(readText(living), "pelmora-save 1\n");
+  EXPECT_TRUE(log.messages().empty());
+}
+
+// One holder at a time, even inside one process; the second is told who holds the record, and
+// the record is free again once the holder lets go.
+TEST(SaveRecordLock, OneGameAtATimeOnARecord) {
+  TempDir dir;
+  std::string saves = dir.file("saves");  // made by the first taker
+  SaveRecordLock::Outcome got;
+  std::string msg;
+  auto first = SaveRecordLock::take(saves, kApp, got, msg);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(got, SaveRecordLock::Outcome::Held);
+  EXPECT_TRUE(SaveRecordLock::take(saves, "another.app", got, msg));  // another record
+  EXPECT_FALSE(SaveRecordLock::take(saves, kApp, got, msg));
+  EXPECT_EQ(got, SaveRecordLock::Outcome::InUse);
+  EXPECT_NE(msg.find(saves + "/" + kApp + ".save is in use by another game (process " +
+                     std::to_string(::getpid()) + ")"),
+            std::string::npos)
+      << msg;
+  first.reset();
+  EXPECT_TRUE(SaveRecordLock::take(saves, kApp, got, msg));
+  EXPECT_EQ(got, SaveRecordLock::Outcome::Held);
+
+  // No lock where the folder cannot be made: the game is not held back for it.
+  writeText(dir.file("blocker"), "x");
+  EXPECT_FALSE(SaveRecordLock::take(dir.file("blocker/saves"), kApp, got, msg));
+  EXPECT_EQ(got, SaveRecordLock::Outcome::Unavailable);
+  EXPECT_NE(msg.find("blocker/saves"), std::string::npos) << msg;
+}
+
+// The record's folder comes from the account, never from the folder the game was started in:
+// without usable variables, the home folder the system gives the account.
+TEST(SaveRecord, TheDataFolderIsTheAccountsOwn) {
+  std::string home = ::getpwuid(::getuid())->pw_dir;
+  struct Case {
+    std::optional<std::string> xdg, home;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"/data/x", "/home/y", "/data/x"},
+      {std::nullopt, "/home/y", "/home/y/.local/share"},
+      {"", "/home/y", "/home/y/.local/share"},
+      {"relative/x", "/home/y", "/home/y/.local/share"},
+      {std::nullopt, std::nullopt, home + "/.local/share"},
+      {"", "", home + "/.local/share"},
+      {std::nullopt, "relative", home + "/.local/share"},
+  };
+  auto keep = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  auto put = [](const char* name, const std::optional<std::string>& v) {
+    if (v)
+      ::setenv(name, v->c_str(), 1);
+    else
+      ::unsetenv(name);
+  };
+  const auto xdg = keep("XDG_DATA_HOME"), h = keep("HOME");
+  for (const Case& c : cases) {
+    put("XDG_DATA_HOME", c.xdg);
+    put("HOME", c.home);
+    std::string why;
+    EXPECT_EQ(userDataDir(why), c.folder)
+        << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
+  }
+  put("XDG_DATA_HOME", xdg);
+  put("HOME", h);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "app/Launch.h"
 #include "app/Register.h"
+#include "app/WindowedLaunch.h"
 #include "driver/Monkey.h"
 #include "driver/ScriptDriver.h"
 #include "frame/HeldItem.h"
@@ -245,37 +246,12 @@ class App {
     return shots_->shoot(*L.rt, png, error);
   }
 
-  // The game in the desktop window: a launch made for the window's size.
-  class Windowed : public WindowGame {
-   public:
-    explicit Windowed(App& app) : app_(app) {}
-    Runtime& start(int screenW, int screenH) override {
-      app_.screenW_ = screenW;
-      app_.screenH_ = screenH;
-      launch_ = app_.launch(true);
-      return *launch_->rt;
-    }
-    void resized(int screenW, int screenH, const Rect& stage) override {
-      app_.screenW_ = screenW;
-      app_.screenH_ = screenH;
-      launch_->ads->setScreenSize(screenW, screenH, stage);
-      launch_->share->setScreenSize(screenW, screenH);
-      launch_->device->setScreenSize(screenW, screenH);
-    }
-    void activeChanged(bool active) override {
-      Event ev;
-      ev.kind = active ? EventKind::Activate : EventKind::Deactivate;
-      launch_->rt->post(launch_->device.get(), ev);
-    }
-    void stop() override { launch_.reset(); }
-
-   private:
-    App& app_;
-    std::unique_ptr<Launch> launch_;
-  };
-
   int runDesktop() {
-    Windowed game(*this);
+    WindowedLaunch game([this](int screenW, int screenH) {
+      screenW_ = screenW;
+      screenH_ = screenH;
+      return launch(true);
+    });
     return runWindow(game, content_.dir, fonts_, fps());
   }
 

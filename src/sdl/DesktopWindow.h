@@ -30,7 +30,7 @@ namespace pel {
 class DesktopWindow {
  public:
   // The colour of the bands beside the stage.
-  static constexpr Rgba kBands = 0x1e1a2aff;
+  static constexpr Rgba kBands = 0x2b2440ff;  // the style's `night`
 
   // Opens a window of w × h pixels (0 × 0: the stage's shape, fitted to the display) and
   // starts the game in it. Null with the reason in `error`.

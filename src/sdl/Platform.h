@@ -32,6 +32,12 @@ struct FontFiles {
   std::string regular, bold;
 };
 
+// The font files of these names (regular and bold weight; an empty name finds nothing), where
+// the system's font configuration (fontconfig) knows them: its system folders and the user's
+// own fonts alike. A name that it does not know gives an empty path.
+FontFiles findFonts(const std::string& regular, const std::string& bold);
+std::string findFont(const std::string& fileName);
+
 // Measures texts in the font files; null when there is no regular font file.
 std::unique_ptr<TextMeasurer> makeTextMeasurer(const FontFiles& fonts);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/Content.h"
+#include "sdl/Platform.h"
 #include "sdl/SdlCanvas.h"
 #include "sdl/SoftwareTarget.h"
 #include "sdl/TtfMeasurer.h"

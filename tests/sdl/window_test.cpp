@@ -109,7 +109,7 @@ class WindowTest : public ::testing::Test {
   }
 
   const std::string contentDir_ = std::string(PELMORA_SOURCE_DIR) + "/content";
-  const FontFiles fonts_{findFont("BIZUDGothic-Regular.ttf"), findFont("BIZUDGothic-Bold.ttf")};
+  const FontFiles fonts_ = findFonts("BIZUDGothic-Regular.ttf", "BIZUDGothic-Bold.ttf");
   ClipFactory factory_;
   RecordingLog log_;
   std::optional<Content> content_;

@@ -19,6 +19,7 @@
 #include "frame/StageController.h"
 #include "runtime/Content.h"
 #include "sdl/DamageCanvas.h"
+#include "sdl/Platform.h"
 #include "sdl/SdlCanvas.h"
 #include "sdl/SoftwareTarget.h"
 #include "sdl/TtfMeasurer.h"

@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  g++ cmake make pkg-config python3
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+  nlohmann-json3-dev libgtest-dev libbenchmark-dev
   fonts-morisawa-bizud-gothic
 )
 

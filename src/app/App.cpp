@@ -14,6 +14,7 @@
 
 #include "app/Launch.h"
 #include "app/Register.h"
+#include "app/WindowedLaunch.h"
 #include "driver/Monkey.h"
 #include "driver/ScriptDriver.h"
 #include "frame/HeldItem.h"
@@ -244,37 +245,12 @@ class App {
     return shots_->shoot(*L.rt, png, error);
   }
 
-  // The game in the desktop window: a launch made for the window's size.
-  class Windowed : public WindowGame {
-   public:
-    explicit Windowed(App& app) : app_(app) {}
-    Runtime& start(int screenW, int screenH) override {
-      app_.screenW_ = screenW;
-      app_.screenH_ = screenH;
-      launch_ = app_.launch(true);
-      return *launch_->rt;
-    }
-    void resized(int screenW, int screenH, const Rect& stage) override {
-      app_.screenW_ = screenW;
-      app_.screenH_ = screenH;
-      launch_->ads->setScreenSize(screenW, screenH, stage);
-      launch_->share->setScreenSize(screenW, screenH);
-      launch_->device->setScreenSize(screenW, screenH);
-    }
-    void activeChanged(bool active) override {
-      Event ev;
-      ev.kind = active ? EventKind::Activate : EventKind::Deactivate;
-      launch_->rt->post(launch_->device.get(), ev);
-    }
-    void stop() override { launch_.reset(); }
-
-   private:
-    App& app_;
-    std::unique_ptr<Launch> launch_;
-  };
-
   int runDesktop() {
-    Windowed game(*this);
+    WindowedLaunch game([this](int screenW, int screenH) {
+      screenW_ = screenW;
+      screenH_ = screenH;
+      return launch(true);
+    });
     return runWindow(game, content_.dir, fonts_, fps());
   }
 
@@ -290,6 +266,19 @@ class App {
   std::int64_t clockMs_ = 0;
   std::unique_ptr<OffscreenShots> shots_;
 };
+
+// The style's font that the system does not have, as a content message; empty when both are
+// there.
+std::string missingFont(const Content& c, const FontFiles& found) {
+  auto missing = [](const char* field, const std::string& name) {
+    return std::string("style.json: ") + field + ": font file \"" + name +
+           "\" is not one of the system's fonts (fc-list lists them; fonts of your own go in "
+           "~/.local/share/fonts)";
+  };
+  if (found.regular.empty()) return missing("font", c.font);
+  if (!c.boldFont.empty() && found.bold.empty()) return missing("boldFont", c.boldFont);
+  return {};
+}
 
 bool hasDisplay() {
   const char* d = std::getenv("DISPLAY");
@@ -354,15 +343,17 @@ int runApp(int argc, char** argv) {
   {
     ClipFactory factory;
     registerGame(factory);
-    // Texts are measured with the game fonts when they are there; the content check names
-    // one that is missing.
-    auto find = [](const std::string& name) { return name.empty() ? name : findFont(name); };
+    // Texts are measured with the game fonts when they are there; a missing one is named once
+    // the rest of the content is known to load.
     StyleFonts named = styleFonts(opt.contentDir);
-    std::unique_ptr<TextMeasurer> measurer =
-        makeTextMeasurer({find(named.regular), find(named.bold)});
+    FontFiles fonts = findFonts(named.regular, named.bold);
+    std::unique_ptr<TextMeasurer> measurer = makeTextMeasurer(fonts);
     std::optional<Content> content = loadContent(opt.contentDir, factory, measurer.get(), err);
     measurer.reset();
-    if (!content) {
+    if (content && (content->font != named.regular || content->boldFont != named.bold))
+      fonts = findFonts(content->font, content->boldFont);
+    if (content) err = missingFont(*content, fonts);
+    if (!content || !err.empty()) {
       // The loader quotes the file's own bytes; only printable text goes out.
       std::cerr << "pelmora: content: " << printableText(err, 2000) << "\n";
       rc = 1;
@@ -371,7 +362,6 @@ int runApp(int argc, char** argv) {
                 << content->graphics.size() << " graphics, " << content->sounds.size()
                 << " sounds\n";
     } else {
-      FontFiles fonts{find(content->font), find(content->boldFont)};
       App app(opt, std::move(*settings), std::move(*content), std::move(factory));
       app.fonts_ = fonts;
       rc = opt.headless ? app.runHeadless() : app.runDesktop();

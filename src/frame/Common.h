@@ -3,10 +3,9 @@
 #include <string_view>
 
 #include "runtime/Clip.h"
+#include "runtime/GameSettings.h"
 #include "runtime/Runtime.h"
-#include "services/SaveRecord.h"
 #include "runtime/Services.h"
-#include "services/Settings.h"
 
 namespace pel {
 
@@ -20,14 +19,14 @@ inline void playSound(const Clip& c, std::string_view name) {
 inline Os deviceOs(const Clip& c) {
   return services(c).device->os();
 }
-inline const Settings& settings(const Clip& c) {
+inline const GameSettings& settings(const Clip& c) {
   return *services(c).settings;
 }
 inline std::string applicationId(const Clip& c) {
   return services(c).device->applicationId();
 }
 // Opens the save record by the application identifier (the same record for every caller).
-inline SaveRecord& openSave(const Clip& c) {
+inline SaveData& openSave(const Clip& c) {
   return services(c).saves->open(services(c).device->applicationId());
 }
 inline void setTouchPointMode(const Clip& c) {
@@ -38,7 +37,7 @@ inline void setGestureMode(const Clip& c) {
 }
 
 // The ad units of the running OS; nullptr on an OS without ads.
-inline const Settings::AdUnits* adUnits(const Clip& c) {
+inline const GameSettings::AdUnits* adUnits(const Clip& c) {
   switch (deviceOs(c)) {
     case Os::Android:
       return &settings(c).ads.android;

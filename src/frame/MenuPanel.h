@@ -6,7 +6,7 @@
 
 namespace pel {
 
-class SaveRecord;
+class SaveData;
 
 // `me`: the in-stage menu: mute, close, home, retry and a hint unlocked by a rewarded video,
 // which it preloads from the moment it is created. Opening it silences the game until it closes.
@@ -18,7 +18,7 @@ class MenuPanel : public Clip {
 
   bool jflag = false;
   std::string appid;
-  SaveRecord* so = nullptr;
+  SaveData* so = nullptr;
   Clip* parentObject = nullptr;
   bool sound = false;
 

@@ -30,7 +30,7 @@ void HintPanel::frame2() {
   stop();
   const std::string key = strParam("key", "");
   if (!key.empty()) {
-    SaveRecord& so = openSave(*this);
+    SaveData& so = openSave(*this);
     hint = so.getInt(key);
     Clip* bun = child("bun");
     if (hint < 1) {
@@ -233,7 +233,7 @@ void ClearPanel::frame1() {
 void ClearPanel::frame2() {
   stop();
   const int n = intParam("stage", 1);
-  SaveRecord& so = openSave(*this);
+  SaveData& so = openSave(*this);
   parentObject = dynamic_cast<StageController*>(parent());
   so.setBool("stc" + std::to_string(n + 1), true);
   so.flush();

@@ -7,7 +7,7 @@
 
 namespace pel {
 
-class SaveRecord;
+class SaveData;
 class StageController;
 
 // `hint`: shows the stage's next hint when a rewarded video was watched. Counted members (param
@@ -35,7 +35,7 @@ class TutorialPanel : public Clip {
   void reSet();
 
   std::string appid;
-  SaveRecord* so = nullptr;
+  SaveData* so = nullptr;
   Clip* parentObject = nullptr;
 
  private:
@@ -67,7 +67,7 @@ class FailPanel : public Clip {
   bool jflag = false;
   int fcat = 0;
   StageController* parentObject = nullptr;
-  SaveRecord* so = nullptr;
+  SaveData* so = nullptr;
 
  private:
   void frame1();
@@ -115,7 +115,7 @@ class ReviewPrompt : public Clip {
   void reSet();
 
   StageController* parentObject = nullptr;
-  SaveRecord* so = nullptr;
+  SaveData* so = nullptr;
 
  private:
   void frame1();

@@ -20,7 +20,7 @@ void ShellClip::frame1() {
   Services& sv = services(*this);
   sh = sv.device->screenHeight();
   sw = sv.device->screenWidth();
-  const Settings& st = settings(*this);
+  const GameSettings& st = settings(*this);
   switch (deviceOs(*this)) {
     case Os::Android:
       sv.ads->bannerInit(st.ads.android.banner, BannerSize::SmartPortrait);

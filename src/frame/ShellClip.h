@@ -7,7 +7,7 @@
 
 namespace pel {
 
-class SaveRecord;
+class SaveData;
 
 // `bgmc`: what runs under every screen from the first "home" on: the banner ad, the endless
 // background music under the mute setting, the pause while in the background and the touch
@@ -24,7 +24,7 @@ class ShellClip : public Clip {
 
   int sw = 0, sh = 0;  // read on each entry of frame 1 and again when the banner arrives
   std::string appid;
-  SaveRecord* so = nullptr;
+  SaveData* so = nullptr;
   std::string bgm;  // the music file; empty while off
   MusicChannel* bgm_channel = nullptr;
   bool sound = false;

@@ -10,7 +10,7 @@
 namespace pel {
 
 class HeldItem;
-class SaveRecord;
+class SaveData;
 
 // `game`: the frame a stage runs in. Frame 1 plays the intro; frame 2 holds the scene `bg`,
 // the inventory bar, the item window, the pan buttons, the menu button and the outcome panels.
@@ -38,7 +38,7 @@ class StageController : public Clip, public InventoryHolder {
   std::vector<HeldItem*> itemMcList;
   int idou = 0;
   bool ft = false;
-  SaveRecord* so = nullptr;
+  SaveData* so = nullptr;
   std::string appid;
   // Set when play has ended in the ending (stage 25): it counts as the outcome that shows.
   bool endingShown = false;

@@ -12,7 +12,7 @@ void StartupClip::frame10() {
   stop();
   Services& sv = services(*this);
   sv.sound->setAmbientMode();
-  const Settings& st = settings(*this);
+  const GameSettings& st = settings(*this);
   switch (deviceOs(*this)) {
     case Os::Android:
       sv.ads->initialize(st.ads.android.app);

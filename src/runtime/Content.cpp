@@ -521,12 +521,6 @@ class Loader {
         file_ = f->file;
         fail(f->where, f->what);
       }
-    file_ = "style.json";
-    if (findFont(content_.font).empty())
-      fail("font", "font file \"" + content_.font + "\" not found in the system font folders");
-    if (!content_.boldFont.empty() && findFont(content_.boldFont).empty())
-      fail("boldFont",
-           "font file \"" + content_.boldFont + "\" not found in the system font folders");
     file_ = "sounds.json";
     for (auto& [name, f] : content_.sounds)
       if (!fs::exists(fs::path(content_.dir) / f)) fail(name, "missing sound file \"" + f + "\"");
@@ -894,19 +888,6 @@ StyleFonts styleFonts(const std::string& dir) {
   if (auto it = j.find("font"); it != j.end() && it->is_string()) f.regular = *it;
   if (auto it = j.find("boldFont"); it != j.end() && it->is_string()) f.bold = *it;
   return f;
-}
-
-std::string findFont(const std::string& fileName) {
-  for (const char* dir : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
-    std::error_code ec;
-    if (!fs::exists(dir, ec)) continue;
-    for (auto it = fs::recursive_directory_iterator(dir, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      if (it->path().filename() == fileName) return it->path().string();
-    }
-  }
-  return {};
 }
 
 std::optional<Content> loadContent(const std::string& dir, const ClipFactory& factory,

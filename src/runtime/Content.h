@@ -40,7 +40,7 @@ struct Content {
   std::vector<Graphic> graphics;
   std::map<std::string, std::string, std::less<>> sounds;   // effect name → file under dir
   std::map<std::string, std::string, std::less<>> palette;  // style colour name → "#rrggbb"
-  std::string font;      // font file name, looked up in the system font folders
+  std::string font;      // font file name, found among the system's fonts by the program
   std::string boldFont;  // the bold weight's file; empty: the regular font, emboldened
   std::string music = "bgm.mp3";
   // Named tables of rows by key, e.g. "stages" (one row per built stage) and "items".
@@ -59,14 +59,11 @@ struct Content {
 };
 
 // Reads every *.json file under dir/clips plus dir/sounds.json and dir/style.json, and checks
-// them: an unknown class or behaviour, a frame or label out of range, a missing picture, sound
-// or font, a malformed file, or params that a behaviour's check refuses give one message naming
+// them: an unknown class or behaviour, a frame or label out of range, a missing picture or
+// sound, a malformed file, or params that a behaviour's check refuses give one message naming
 // file, clip and field.
 std::optional<Content> loadContent(const std::string& dir, const ClipFactory& factory,
                                    TextMeasurer* measurer, std::string& error);
-
-// Finds a font file by name in the system font folders; empty when absent.
-std::string findFont(const std::string& fileName);
 
 // The font files that dir/style.json names (regular, bold), for measuring texts while the
 // content loads. A missing or broken style gives the defaults; loading it reports the fault.

@@ -165,10 +165,8 @@ void Runtime::tick() {
   ++tick_;
   for (FrameClient* fc : services_.frameClients) fc->onFrame();
 
-  // (a) Events posted while these are delivered wait for the next tick.
-  delivering_.swap(queue_);
-  for (std::size_t i = 0; i < delivering_.size(); ++i) deliver(delivering_[i]);
-  delivering_.clear();
+  // (a)
+  deliverEvents();
 
   // (b)
   advanceAll();
@@ -181,6 +179,13 @@ void Runtime::tick() {
   // (d)
   registry_.compact();
   graveyard_.clear();
+}
+
+void Runtime::deliverEvents() {
+  // Events posted while these are delivered wait for the next delivery.
+  delivering_.swap(queue_);
+  for (std::size_t i = 0; i < delivering_.size(); ++i) deliver(delivering_[i]);
+  delivering_.clear();
 }
 
 void Runtime::collectPlaying(Clip* c) {

@@ -51,6 +51,9 @@ class Runtime : public EventSink {
   // Runs a call at the start of the next tick, where platform events are delivered.
   void postCall(std::function<void()> fn);
   void post(EventSource* src, Event ev) override;
+  // Delivers the queued events now, as phase (a) of a tick does, and advances nothing: the
+  // application going to the background is heard before its ticks stop.
+  void deliverEvents();
   void forget(EventSource* src) override;
   // Screen pixels ↔ stage units (the desktop letterbox; identity when headless).
   void setStageToScreen(const Affine& m);

@@ -12,8 +12,7 @@ namespace pel {
 
 class Clip;
 class Canvas;
-class SaveStore;
-class Settings;
+struct GameSettings;
 
 // Where platform services send their events. Events are queued and delivered between frame
 // ticks, in arrival order, never inside the call that caused them.
@@ -59,6 +58,26 @@ class SoundService {
   virtual void setVolume(double v) = 0;  // one global volume for music and effects
   virtual double volume() const = 0;
   virtual void setAmbientMode() = 0;
+};
+
+// ---- save record
+// One application's saved data: Booleans and integers under short keys. A key that was never
+// written reads false / 0; flush() makes what was set last.
+class SaveData {
+ public:
+  virtual ~SaveData() = default;
+  virtual bool getBool(std::string_view key) const = 0;
+  virtual int getInt(std::string_view key) const = 0;
+  virtual void setBool(std::string_view key, bool v) = 0;
+  virtual void setInt(std::string_view key, int v) = 0;
+  virtual void flush() = 0;
+};
+
+// The saved data of each application id: the same record for the same id for the whole run.
+class SaveService {
+ public:
+  virtual ~SaveService() = default;
+  virtual SaveData& open(std::string_view appId) = 0;
 };
 
 // ---- ads
@@ -151,7 +170,7 @@ class Log {
 // Everything the game reaches outside the display tree.
 struct Services {
   SoundService* sound = nullptr;
-  SaveStore* saves = nullptr;
+  SaveService* saves = nullptr;
   AdService* ads = nullptr;
   Device* device = nullptr;
   ShareService* share = nullptr;          // created at start-up where supported
@@ -159,7 +178,7 @@ struct Services {
   Browser* browser = nullptr;
   WebViewService* web = nullptr;
   Clock* clock = nullptr;
-  const Settings* settings = nullptr;
+  const GameSettings* settings = nullptr;
   Log* log = nullptr;
   std::vector<FrameClient*> frameClients;
   std::vector<Overlay*> overlays;  // bottom first

@@ -6,7 +6,7 @@
 
 namespace pel {
 
-class SaveRecord;
+class SaveData;
 
 // The album entry of failure kind n (param "n"): frame 1 unmet (`fcat<n>` 0), frame 2
 // collected, with the picture button `st1Btn` and the new badge `newMc` while the key is 1.
@@ -19,7 +19,7 @@ class AlbumEntry : public Clip {
   void setUp();
 
   std::string appid;
-  SaveRecord* so = nullptr;
+  SaveData* so = nullptr;
   int i = 0;
   Clip* parentObject = nullptr;
 

@@ -6,7 +6,7 @@
 
 namespace pel {
 
-class SaveRecord;
+class SaveData;
 
 // The mark on the title screen once the ending has been reached (save key `endf`): frame 1 no
 // mark, frame 2 the mark. Read again on every visit of the title screen.
@@ -16,7 +16,7 @@ class EndingMark : public Clip {
   bool field(std::string_view name, std::string& out) const override;
 
   std::string appid;
-  SaveRecord* so = nullptr;
+  SaveData* so = nullptr;
   bool flag = false;
 
  private:

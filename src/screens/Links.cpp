@@ -31,15 +31,15 @@ std::string storeNumber(const std::string& id) {
   return id.rfind("id", 0) == 0 ? id.substr(2) : id;
 }
 
-std::string iosApp(const Settings& s, const std::string& id) {
+std::string iosApp(const GameSettings& s, const std::string& id) {
   return s.store.iosStore + "/jp/app/id" + storeNumber(id);
 }
 
-std::string androidApp(const Settings& s, const std::string& package) {
+std::string androidApp(const GameSettings& s, const std::string& package) {
   return s.store.androidStore + "/store/apps/details?id=" + queryValue(package);
 }
 
-std::string iosDeveloper(const Settings& s) {
+std::string iosDeveloper(const GameSettings& s) {
   return s.store.iosStore + "/jp/developer/corvell-works/id" + s.store.developerNumber + "?mt=8";
 }
 
@@ -62,7 +62,7 @@ bool isIosDevice(const Clip& c) {
   return isIosManufacturer(services(c).device->manufacturer());
 }
 
-std::string linkAddress(const Settings& s, LinkMember member, bool ios) {
+std::string linkAddress(const GameSettings& s, LinkMember member, bool ios) {
   switch (member) {
     case LinkMember::Privacy:
       return s.web.makerHost +
@@ -83,12 +83,12 @@ std::string linkAddress(const Settings& s, LinkMember member, bool ios) {
   return {};
 }
 
-std::string promoAddress(const Settings& s, bool ios, std::int64_t nowMs) {
+std::string promoAddress(const GameSettings& s, bool ios, std::int64_t nowMs) {
   return s.web.makerHost + (ios ? s.web.promoPathIos : s.web.promoPathAndroid) + "?" +
          std::to_string(nowMs);
 }
 
-std::string shareText(const Settings& s) {
+std::string shareText(const GameSettings& s) {
   return "「ペルモラ」脱出ゲーム風アプリ→ " + s.web.productAddress + " #モラくん";
 }
 

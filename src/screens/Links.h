@@ -8,7 +8,7 @@
 namespace pel {
 
 class Clip;
-class Settings;
+struct GameSettings;
 
 // The five outside links of the game; one LinkButton behaviour serves them all.
 enum class LinkMember { Privacy, SiblingA, SiblingB, MoreApps, Review };
@@ -22,14 +22,14 @@ bool isIosManufacturer(std::string_view manufacturer);
 bool isIosDevice(const Clip& c);
 
 // The address a link opens on iOS or on Android, built from the settings.
-std::string linkAddress(const Settings& s, LinkMember member, bool ios);
+std::string linkAddress(const GameSettings& s, LinkMember member, bool ios);
 
 // The cross-promotion page: the maker's host, the page of the OS and the time as a query, so
 // that every launch asks for a new address.
-std::string promoAddress(const Settings& s, bool ios, std::int64_t nowMs);
+std::string promoAddress(const GameSettings& s, bool ios, std::int64_t nowMs);
 
 // The promotional message of the share button.
 inline constexpr std::string_view kShareSubject = "ペルモラ";
-std::string shareText(const Settings& s);
+std::string shareText(const GameSettings& s);
 
 }  // namespace pel

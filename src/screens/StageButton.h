@@ -6,7 +6,7 @@
 
 namespace pel {
 
-class SaveRecord;
+class SaveData;
 class StageSelectScreen;
 
 // The button of stage n (param "n") on the stage select. Stage 1: frame 1 open, 2 selected.
@@ -21,7 +21,7 @@ class StageButton : public Clip {
 
   StageSelectScreen* parentObject = nullptr;
   std::string appid;
-  SaveRecord* so = nullptr;
+  SaveData* so = nullptr;
   bool stc = false;  // the value of `stc<n>` as read on frame 1 (stage 1: always open)
 
  private:

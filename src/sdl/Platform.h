@@ -32,6 +32,12 @@ struct FontFiles {
   std::string regular, bold;
 };
 
+// The font files of these names (regular and bold weight; an empty name finds nothing), where
+// the system's font configuration (fontconfig) knows them: its system folders and the user's
+// own fonts alike. A name that it does not know gives an empty path.
+FontFiles findFonts(const std::string& regular, const std::string& bold);
+std::string findFont(const std::string& fileName);
+
 // Measures texts in the font files; null when there is no regular font file.
 std::unique_ptr<TextMeasurer> makeTextMeasurer(const FontFiles& fonts);
 
@@ -59,15 +65,17 @@ class WindowGame {
   virtual ~WindowGame() = default;
   // Makes the game for a screen of this many pixels; the runtime lives until the loop ends.
   virtual Runtime& start(int screenW, int screenH) = 0;
-  // The window's drawable size changed; `stage` is where the stage shows in it, in pixels.
+  // The game's screen changed size; `stage` is where the stage shows in it, in pixels.
   virtual void resized(int screenW, int screenH, const Rect& stage) = 0;
-  // The window gained or lost the focus (the application's activate and deactivate).
+  // The application went to the background (the window was minimised or hidden) or came
+  // back: its deactivate and activate.
   virtual void activeChanged(bool active) = 0;
   // The loop has ended; the game is torn down before the window goes.
   virtual void stop() = 0;
 };
 
-// Opens the window and runs the game in it at `fps` until it is closed. 0 on a normal close.
+// Opens the window and runs the game in it at `fps` until it is closed or a stop signal comes
+// (sdl/DesktopWindow.h). 0 then; 1 when no window can be opened, with the reason on stderr.
 int runWindow(WindowGame& game, const std::string& contentDir, const FontFiles& fonts, int fps);
 
 }  // namespace pel

@@ -4,34 +4,13 @@
 #include <cmath>
 #include <fstream>
 
+#include "runtime/Utf8.h"
+
 namespace pel {
 
 namespace {
 
-// Decodes the UTF-8 character at text[i], setting `len` to its byte count (1 for a bad byte).
-char32_t decode(std::string_view text, std::size_t i, std::size_t& len) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char c = byte(i);
-  std::size_t n = c < 0x80           ? 1
-                  : (c >> 5) == 0x6  ? 2
-                  : (c >> 4) == 0xe  ? 3
-                  : (c >> 3) == 0x1e ? 4
-                                     : 0;
-  if (n == 0 || i + n > text.size()) {
-    len = 1;
-    return c;
-  }
-  char32_t cp = n == 1 ? c : c & (0x7f >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xc0) != 0x80) {
-      len = 1;
-      return c;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3f);
-  }
-  len = n;
-  return cp;
-}
+using utf8::decode;
 
 bool isSpace(char32_t c) {
   return c == ' ' || c == '\t' || c == 0x3000;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "runtime/Utf8.h"
+
 namespace pel {
 
 void StderrLog::warn(std::string_view msg) {
@@ -28,39 +30,6 @@ std::size_t RecordingLog::count(std::string_view part) const {
 
 namespace pel {
 
-namespace {
-
-// The length of the valid UTF-8 sequence at s[i], or 0.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  std::size_t n;
-  unsigned int cp;
-  if (c >= 0xc2 && c <= 0xdf) {
-    n = 2;
-    cp = c & 0x1f;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    n = 3;
-    cp = c & 0x0f;
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xc0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3f);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff))) return 0;
-  if (cp >= 0xd800 && cp <= 0xdfff) return 0;  // surrogates
-  if (cp >= 0x80 && cp < 0xa0) return 0;       // C1 controls
-  return n;
-}
-
-}  // namespace
-
 std::string printableText(std::string_view s, std::size_t maxChars) {
   static const char* hex = "0123456789abcdef";
   std::string out;
@@ -68,7 +37,9 @@ std::string printableText(std::string_view s, std::size_t maxChars) {
   for (; i < s.size() && i < maxChars;) {
     unsigned char u = static_cast<unsigned char>(s[i]);
     if (u >= 0x80) {
-      if (std::size_t n = utf8Length(s, i)) {
+      std::size_t n = 1;
+      const char32_t c = utf8::decode(s, i, n);
+      if (n > 1 && !(c >= 0x80 && c < 0xa0)) {  // C1 controls are written as bytes
         out.append(s.substr(i, n));
         i += n;
         continue;

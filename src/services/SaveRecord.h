@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "runtime/Services.h"
+
 namespace pel {
 
 class Log;
@@ -19,7 +21,7 @@ class Log;
 // its last line. flush() replaces the file atomically (a temporary file named after the
 // writing process, fsync, rename, fsync the directory), so the record's name points at a
 // whole record at every moment. Values set since the last flush live only in memory.
-class SaveRecord {
+class SaveRecord : public SaveData {
  public:
   using Value = std::variant<bool, int>;
 
@@ -31,15 +33,15 @@ class SaveRecord {
   bool has(std::string_view key) const;
   // An absent key reads false / 0; an int read as a Boolean is true when not 0, a Boolean
   // read as an int is 0 or 1.
-  bool getBool(std::string_view key) const;
-  int getInt(std::string_view key) const;
+  bool getBool(std::string_view key) const override;
+  int getInt(std::string_view key) const override;
   std::optional<Value> get(std::string_view key) const;
   // A key that is not a simple token is refused with a warning and nothing changes.
-  void setBool(std::string_view key, bool v);
-  void setInt(std::string_view key, int v);
+  void setBool(std::string_view key, bool v) override;
+  void setInt(std::string_view key, int v) override;
   // Writes the record to disk. A failure is reported once (until a flush succeeds again) and
   // leaves the values in memory as they are.
-  void flush();
+  void flush() override;
   // False after a flush that failed, until one succeeds.
   bool lastFlushOk() const { return lastFlushOk_; }
   bool dirty() const { return dirty_; }
@@ -83,12 +85,12 @@ class SaveRecord {
 };
 
 // The save records of a run, one file per application id in one directory (`<appId>.save`).
-class SaveStore {
+class SaveStore : public SaveService {
  public:
   SaveStore(std::string dir, Log* log);
   // The record of an application id, read from disk the first time; the same object for the
   // same id for the whole run.
-  SaveRecord& open(std::string_view appId);
+  SaveRecord& open(std::string_view appId) override;
   // The file name of an application id's record (`<appId>.save`, with characters that have
   // no place in a file name replaced by _).
   static std::string fileName(std::string_view appId);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "sdl/Platform.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,9 +27,10 @@ struct Outcome {
   std::string output;  // stdout and stderr
 };
 
-Outcome run(const std::string& args, const std::string& env = "") {
+Outcome run(const std::string& args, const std::string& env = "",
+            const std::string& content = PELMORA_SOURCE_DIR "/content") {
   std::string cmd = env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " PELMORA_BINARY " " +
-                    args + " --content " PELMORA_SOURCE_DIR "/content 2>&1";
+                    args + " --content " + content + " 2>&1";
   Outcome r{0, {}};
   FILE* p = popen(cmd.c_str(), "r");
   std::array<char, 512> buf{};
@@ -274,6 +277,56 @@ TEST(Program, ABadSettingsFileIsRefusedNamingTheField) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("fps"), std::string::npos) << r.output;
   fs::remove(f);
+}
+
+// The style's fonts are looked up among every font the system's font configuration knows: a
+// face in the user's own font folder serves; one it does not know is named with its field.
+TEST(Program, TheFontsAreFoundWhereverTheSystemKnowsThem) {
+  const fs::path home =
+      fs::temp_directory_path() / ("pelmora-prog-fonts-" + std::to_string(::getpid()));
+  const fs::path content = home / "content", own = home / ".local/share/fonts";
+  fs::remove_all(home);
+  fs::create_directories(own);
+  fs::copy(PELMORA_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+  const pel::FontFiles system = pel::findFonts("BIZUDGothic-Regular.ttf", "BIZUDGothic-Bold.ttf");
+  ASSERT_FALSE(system.regular.empty() || system.bold.empty()) << "the game fonts are not installed";
+  fs::copy_file(system.regular, own / "PelmoraOwn-Regular.ttf");
+  fs::copy_file(system.bold, own / "PelmoraOwn-Bold.ttf");
+  std::ifstream in(content / "style.json");
+  const std::string style{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_NE(style.find("\"BIZUDGothic-Bold.ttf\""), std::string::npos);
+
+  struct Case {
+    const char* font;
+    const char* bold;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"PelmoraOwn-Regular.ttf", "PelmoraOwn-Bold.ttf", 0, "content ok"},
+      {"PelmoraOwn-Regular.ttf", "", 0, "content ok"},
+      {"PelmoraOwn-Regular.ttf", "NoSuchFace-Bold.ttf", 1,
+       "style.json: boldFont: font file \"NoSuchFace-Bold.ttf\" is not one of the system's fonts"},
+      {"NoSuchFace.ttf", "PelmoraOwn-Bold.ttf", 1,
+       "style.json: font: font file \"NoSuchFace.ttf\" is not one of the system's fonts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font + std::string(" / ") + c.bold);
+    std::string edited = style;
+    auto put = [&](const std::string& from, const std::string& to) {
+      edited.replace(edited.find(from), from.size(), to);
+    };
+    put("\"BIZUDGothic-Regular.ttf\"", "\"" + std::string(c.font) + "\"");
+    put("\"BIZUDGothic-Bold.ttf\"", "\"" + std::string(c.bold) + "\"");
+    std::ofstream(content / "style.json") << edited;
+    Outcome r = run("--check-content",
+                    "env -u XDG_DATA_HOME HOME=" + home.string() +
+                        " XDG_CACHE_HOME=" + (home / "cache").string(),
+                    content.string());
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+  fs::remove_all(home);
 }
 
 }  // namespace

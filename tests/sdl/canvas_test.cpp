@@ -14,6 +14,7 @@
 
 #include "runtime/ClipFactory.h"
 #include "runtime/Content.h"
+#include "sdl/Platform.h"
 #include "sdl/SdlCanvas.h"
 #include "sdl/SoftwareTarget.h"
 #include "sdl/TtfMeasurer.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sdl/DamageCanvas.h"
+#include "sdl/Platform.h"
 #include "sdl/SdlCanvas.h"
 #include "sdl/SoftwareTarget.h"
 #include "sdl/TtfMeasurer.h"

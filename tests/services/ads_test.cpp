@@ -6,6 +6,7 @@
 
 #include "FakeSink.h"
 #include "runtime/Content.h"
+#include "sdl/Platform.h"
 #include "sdl/TtfMeasurer.h"
 #include "services/Logs.h"
 #include "services/SimulatedAds.h"

@@ -18,7 +18,7 @@ void EndingTrigger::entered(int frame) {
   if (frame != 2) return;
   if (StageController* c = controllerOf(*this)) c->endingShown = true;
   if (Clip* bgmc = root()->child("bgmc")) bgmc->gotoAndStop(2);
-  SaveRecord& so = openSave(*this);
+  SaveData& so = openSave(*this);
   so.setBool("endf", true);
   so.flush();
 }

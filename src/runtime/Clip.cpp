@@ -399,6 +399,7 @@ void Clip::removeChild(Clip* c) {
   rt_->retire(std::move(*it));
   children_.erase(it);
   rebuildDisplay();
+  rt_->runLeavesWhenIdle();
 }
 
 // ---- geometry

@@ -180,6 +180,13 @@ class Clip : public EventSource {
   void advance();
 
  protected:
+  // A clip whose leave operation must run however it goes asks for takenAway(): it then runs
+  // once, just after the move that takes the clip away with the frame that held it (or
+  // removeChild) has finished, in the same handler. Asking again with false withdraws it (the
+  // clip has left by its own way out).
+  void leaveWhenTakenAway(bool on = true) { leaveWhenTakenAway_ = on; }
+  virtual void takenAway() {}
+
   template <class T>
   void script(int frame, void (T::*fn)()) {
     setScript(frame, HandlerKey::of(fn), &thunkScript<T>);
@@ -246,6 +253,7 @@ class Clip : public EventSource {
   double x_ = 0, y_ = 0, sx_ = 1, sy_ = 1, rot_ = 0, alpha_ = 1;
   bool visible_ = true;
   bool touchTransparent_ = false;
+  bool leaveWhenTakenAway_ = false;
   bool codePos_ = false, codeScale_ = false, codeRot_ = false, codeAlpha_ = false;
 
   friend class Runtime;

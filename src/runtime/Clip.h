@@ -84,6 +84,12 @@ class Clip : public EventSource {
 
   // ---- timeline
   int currentFrame() const { return frame_; }
+  // The frame shown before the last frame change (0: it has not changed frame since it was
+  // made), whether the clip was playing there, and whether that change was its own playing on
+  // rather than a goto.
+  int previousFrame() const { return prevFrame_; }
+  bool playedBefore() const { return prevPlaying_; }
+  bool playedHere() const { return playedHere_; }
   int totalFrames() const { return def_->frames; }
   bool isPlaying() const { return playing_; }
   const std::string* currentLabel() const { return def_->labelOf(frame_); }
@@ -244,6 +250,9 @@ class Clip : public EventSource {
   std::vector<Script> scripts_;  // index = frame
   int frame_ = 1;
   bool playing_ = true;
+  int prevFrame_ = 0;
+  bool prevPlaying_ = false;
+  bool playedHere_ = false;
   bool removed_ = false;
   bool firstScriptDone_ = false;
   int entries_ = 0;  // frame entries after creation

@@ -169,6 +169,30 @@ TEST(Timeline, PlayingClipsAdvanceOncePerTickAndWrap) {
   EXPECT_EQ(loop->currentFrame(), 3);
 }
 
+// A clip remembers the frame it showed before its last frame change, whether it played there
+// and whether it moved by playing on, so that the change can be undone as it was (a failure
+// held back).
+TEST(Timeline, PreviousFrameAndPlayStateFollowEveryChange) {
+  journal.clear();
+  World w(kClips, factory());
+  w.root().gotoAndStop(3);
+  Clip* loop = w.at("loop");
+  EXPECT_EQ(loop->previousFrame(), 0);  // not moved since it was made
+  w.tick();                             // advanced while playing
+  EXPECT_EQ(loop->previousFrame(), 1);
+  EXPECT_TRUE(loop->playedBefore());
+  EXPECT_TRUE(loop->playedHere());
+  loop->gotoAndStop(3);
+  EXPECT_EQ(loop->previousFrame(), 2);
+  EXPECT_TRUE(loop->playedBefore());
+  EXPECT_FALSE(loop->playedHere());
+  loop->gotoAndPlay(1);
+  EXPECT_EQ(loop->previousFrame(), 3);
+  EXPECT_FALSE(loop->playedBefore());
+  loop->gotoAndStop(1);  // the same frame: no change to remember
+  EXPECT_EQ(loop->previousFrame(), 3);
+}
+
 TEST(Timeline, ClipCreatedOrMovedDuringATickDoesNotAdvanceInIt) {
   journal.clear();
   World w(kClips, factory());

@@ -133,6 +133,9 @@ std::string FailPanel::key() const {
 
 void FailPanel::frame1() {
   if (Clip* bgmc = root()->child("bgmc")) bgmc->gotoAndStop(2);
+  // The shell comes back however the panel goes: through its own buttons, or taken away with
+  // the stage by the menu's home or retry while a failure that kept play live shows it.
+  leaveWhenTakenAway();
   jflag = false;
   if (const auto* units = adUnits(*this)) services(*this).ads->rewardedLoad(units->rewarded);
   on(services(*this).ads, EventKind::AdLoaded, &FailPanel::onAdLoaded);
@@ -191,11 +194,17 @@ void FailPanel::reBtnClick() {
   if (parentObject) parentObject->gotoAndStop(1);
 }
 
+void FailPanel::takenAway() {
+  reSet();
+}
+
 void FailPanel::reSet() {
+  leaveWhenTakenAway(false);
   if (Clip* bgmc = root()->child("bgmc")) bgmc->gotoAndStop(1);
-  off(child("hintBtn"), EventKind::TouchEnd, &FailPanel::hintBtnClick);
-  off(child("beBtn"), EventKind::TouchEnd, &FailPanel::beBtnClick);
-  off(child("reBtn"), EventKind::TouchEnd, &FailPanel::reBtnClick);
+  // The buttons come in during the entrance; a panel taken away before that has none yet.
+  off(childIfAny("hintBtn"), EventKind::TouchEnd, &FailPanel::hintBtnClick);
+  off(childIfAny("beBtn"), EventKind::TouchEnd, &FailPanel::beBtnClick);
+  off(childIfAny("reBtn"), EventKind::TouchEnd, &FailPanel::reBtnClick);
   if (auto* inst = childAs<InterstitialClip>("instMc")) inst->reSet();
   off(services(*this).ads, EventKind::AdLoaded, &FailPanel::onAdLoaded);
   off(services(*this).ads, EventKind::Reward, &FailPanel::onDeliverReward);

@@ -57,7 +57,8 @@ class InterstitialClip : public Clip {
 };
 
 // The fail panel of one failure kind (param "kind"): shell off, failure jingle, the kind
-// recorded for the album, then back, retry and a hint by rewarded video from frame 30.
+// recorded for the album, then back, retry and a hint by rewarded video from frame 30. Its
+// leave operation runs however it goes, so the shell is never left off.
 class FailPanel : public Clip {
  public:
   explicit FailPanel(const ClipInit& init);
@@ -68,6 +69,9 @@ class FailPanel : public Clip {
   int fcat = 0;
   StageController* parentObject = nullptr;
   SaveData* so = nullptr;
+
+ protected:
+  void takenAway() override;
 
  private:
   void frame1();

@@ -197,6 +197,9 @@ void Clip::go(int frame, bool play) {
     return;
   }
   if (!rt_->beginEntry(*this, frame)) return;  // runaway nesting: refused and logged
+  prevFrame_ = frame_;
+  prevPlaying_ = playing_;
+  playedHere_ = false;
   playing_ = play;
   movedTick_ = rt_->tickCount();
   enterFrame(frame);
@@ -207,6 +210,9 @@ void Clip::advance() {
   if (removed_ || def_->frames <= 1) return;
   const int next = frame_ < def_->frames ? frame_ + 1 : 1;
   if (!rt_->beginEntry(*this, next)) return;
+  prevFrame_ = frame_;
+  prevPlaying_ = playing_;
+  playedHere_ = true;
   enterFrame(next);
   rt_->endEntry();
 }
@@ -399,6 +405,7 @@ void Clip::removeChild(Clip* c) {
   rt_->retire(std::move(*it));
   children_.erase(it);
   rebuildDisplay();
+  rt_->runLeavesWhenIdle();
 }
 
 // ---- geometry

@@ -84,6 +84,12 @@ class Clip : public EventSource {
 
   // ---- timeline
   int currentFrame() const { return frame_; }
+  // The frame shown before the last frame change (0: it has not changed frame since it was
+  // made), whether the clip was playing there, and whether that change was its own playing on
+  // rather than a goto.
+  int previousFrame() const { return prevFrame_; }
+  bool playedBefore() const { return prevPlaying_; }
+  bool playedHere() const { return playedHere_; }
   int totalFrames() const { return def_->frames; }
   bool isPlaying() const { return playing_; }
   const std::string* currentLabel() const { return def_->labelOf(frame_); }
@@ -180,6 +186,13 @@ class Clip : public EventSource {
   void advance();
 
  protected:
+  // A clip whose leave operation must run however it goes asks for takenAway(): it then runs
+  // once, just after the move that takes the clip away with the frame that held it (or
+  // removeChild) has finished, in the same handler. Asking again with false withdraws it (the
+  // clip has left by its own way out).
+  void leaveWhenTakenAway(bool on = true) { leaveWhenTakenAway_ = on; }
+  virtual void takenAway() {}
+
   template <class T>
   void script(int frame, void (T::*fn)()) {
     setScript(frame, HandlerKey::of(fn), &thunkScript<T>);
@@ -237,6 +250,9 @@ class Clip : public EventSource {
   std::vector<Script> scripts_;  // index = frame
   int frame_ = 1;
   bool playing_ = true;
+  int prevFrame_ = 0;
+  bool prevPlaying_ = false;
+  bool playedHere_ = false;
   bool removed_ = false;
   bool firstScriptDone_ = false;
   int entries_ = 0;  // frame entries after creation
@@ -246,6 +262,7 @@ class Clip : public EventSource {
   double x_ = 0, y_ = 0, sx_ = 1, sy_ = 1, rot_ = 0, alpha_ = 1;
   bool visible_ = true;
   bool touchTransparent_ = false;
+  bool leaveWhenTakenAway_ = false;
   bool codePos_ = false, codeScale_ = false, codeRot_ = false, codeAlpha_ = false;
 
   friend class Runtime;

@@ -20,6 +20,7 @@ Runtime::Runtime(const Content& content, const ClipFactory& factory, Services& s
 
 Runtime::~Runtime() {
   // Clips may reach the runtime while they are destroyed; keep it whole until they are gone.
+  leaving_.clear();
   graveyard_.clear();
   stage_.reset();
 }
@@ -49,7 +50,19 @@ bool Runtime::beginEntry(Clip& c, int frame) {
 
 void Runtime::endEntry() {
   entries_.pop_back();
-  if (entries_.empty()) runawayReported_ = false;
+  if (entries_.empty()) {
+    runawayReported_ = false;
+    runLeavesWhenIdle();
+  }
+}
+
+void Runtime::runLeavesWhenIdle() {
+  if (!entries_.empty() || runningLeaves_) return;
+  runningLeaves_ = true;
+  // A leave operation may move clips and take more away; they join the end of the list.
+  for (std::size_t i = 0; i < leaving_.size(); ++i) leaving_[i]->takenAway();
+  leaving_.clear();
+  runningLeaves_ = false;
 }
 
 std::string Runtime::runawayMessage(const Clip& c, int frame) const {
@@ -119,6 +132,10 @@ void Runtime::noteRemoved(Clip* c) {
   if (swipeTarget_ == c) swipeTarget_ = nullptr;
   std::erase(hoverPath_, c);
   if (services_.web) services_.web->ownerRemoved(c);
+  if (c->leaveWhenTakenAway_) {
+    c->leaveWhenTakenAway_ = false;
+    leaving_.push_back(c);
+  }
 }
 
 // ---- events
@@ -176,7 +193,8 @@ void Runtime::tick() {
   ev.kind = EventKind::EnterFrame;
   registry_.dispatch(&frameTick_, ev);
 
-  // (d)
+  // (d) Every leave operation has run: removals end with their frame entry or removeChild.
+  leaving_.clear();
   registry_.compact();
   graveyard_.clear();
 }

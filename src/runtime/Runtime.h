@@ -85,6 +85,9 @@ class Runtime : public EventSink {
   std::unique_ptr<Clip> instantiate(const Span& span);
   void retire(std::unique_ptr<Clip> c);
   void noteRemoved(Clip* c);
+  // Runs the takenAway() of clips taken away meanwhile, unless a frame entry still runs (the
+  // outermost one runs them as it ends).
+  void runLeavesWhenIdle();
   void startDrag(Clip* c, int touchId);
   void stopDrag(Clip* c, int touchId);
   // Clips whose first-frame script has neither run nor been skipped yet.
@@ -135,6 +138,8 @@ class Runtime : public EventSink {
 
   std::vector<Queued> queue_, delivering_;
   std::vector<std::unique_ptr<Clip>> graveyard_;
+  std::vector<Clip*> leaving_;  // taken away, their takenAway() still to run (in graveyard_)
+  bool runningLeaves_ = false;
   std::vector<Drag> drags_;
   std::vector<Clip*> playing_;
   std::vector<Clip*> path_, hoverPath_, newHover_;

@@ -3,6 +3,7 @@
 #include "frame/Roles.h"
 #include "roles/Animations.h"
 #include "roles/DropTarget.h"
+#include "roles/FailureKinds.h"
 #include "roles/Givers.h"
 #include "roles/Outcomes.h"
 #include "roles/StageScene.h"
@@ -34,6 +35,7 @@ void registerRoles(ClipFactory& f) {
   addRole<FailureClip>(f, "FailureClip");
   addRole<SuccessClip>(f, "SuccessClip");
   addRole<DropTarget>(f, "DropTarget");
+  f.checkContent(checkFailureKinds);
 }
 
 void registerStages(ClipFactory& f) {

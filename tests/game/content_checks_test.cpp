@@ -132,22 +132,137 @@ const Refused kRefused[] = {
      "clip Pk: params.picks: a part is given once: no picks"},
 };
 
-TEST(ContentChecks, EachRefusalNamesFileClipAndField) {
-  ClipFactory f;
-  registerGame(f);
+// Loads one clip file with the game's behaviours (two sounds listed); false and the message
+// when loading refuses it.
+bool loads(const std::string& clips, std::string& err) {
+  static const ClipFactory f = [] {
+    ClipFactory g;
+    registerGame(g);
+    return g;
+  }();
   static int n = 0;
+  fs::path dir = fs::temp_directory_path() /
+                 ("pelmora-checks-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+  fs::create_directories(dir / "clips");
+  std::ofstream(dir / "clips" / "c.json") << clips;
+  std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
+  std::ofstream(dir / "sounds.json") << R"({"subeSE": "s.wav", "dosaSE": "s.wav"})";
+  std::ofstream(dir / "s.wav") << "x";
+  std::ofstream(dir / "bgm.mp3") << "x";
+  const bool ok = loadContent(dir.string(), f, nullptr, err).has_value();
+  fs::remove_all(dir);
+  return ok;
+}
+
+TEST(ContentChecks, EachRefusalNamesFileClipAndField) {
   for (const Refused& b : kRefused) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("pelmora-checks-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-    fs::create_directories(dir / "clips");
-    std::ofstream(dir / "clips" / "c.json") << b.clips;
-    std::ofstream(dir / "style.json") << R"({"font": "BIZUDGothic-Regular.ttf"})";
-    std::ofstream(dir / "sounds.json") << "{}";
-    std::ofstream(dir / "bgm.mp3") << "x";
     std::string err;
-    EXPECT_FALSE(loadContent(dir.string(), f, nullptr, err)) << b.what;
+    EXPECT_FALSE(loads(b.clips, err)) << b.what;
     EXPECT_NE(err.find(b.message), std::string::npos) << b.what << ":\n  " << err;
-    fs::remove_all(dir);
+  }
+}
+
+// The failure kind table: each FailureClip lasts as long as its kind's member, plays the same
+// sounds on the same frames and takes the member's steps; kind 10 has three members and a clip
+// that matches any one passes; other steps (looks) are the stage's own.
+const std::string kKinds = R"({"failureKinds": {
+  "3": {"members": [{"stage": 3, "last": 40, "sounds": {"11": "subeSE"}}]},
+  "10": {"members": [{"stage": 12, "last": 30}, {"stage": 12, "last": 30, "sounds": {"1": "dosaSE"}},
+                     {"stage": 20, "last": 30}]},
+  "12": {"members": [{"stage": 16, "last": 58, "steps": {"18": [{"goto": "box", "frame": 2}]}}]}
+}})";
+
+std::string failure(int frames, const std::string& params, const std::string& tables = kKinds) {
+  return stage("{}", "{}",
+               R"(, "Fail": {"code": "FailureClip", "frames": )" + std::to_string(frames) +
+                   R"(, "labels": {"bang": 11}, "params": )" + params + "}",
+               tables);
+}
+
+struct Checked {
+  const char* what;
+  std::string clips;
+  const char* message;  // nullptr: loads
+};
+
+const Checked kChecked[] = {
+    {"kind 3 as its member", failure(40, R"({"kind": 3, "at": {"11": [{"sound": "subeSE"}]}})"),
+     nullptr},
+    {"a sound on a labelled frame, inside a branch",
+     failure(40, R"({"kind": 3, "at": {"bang": [{"if": "aflag", "do": [], "else": [
+                       {"sound": "subeSE"}]}]}})"),
+     nullptr},
+    {"kind 10, the member without a sound", failure(30, R"({"kind": 10})"), nullptr},
+    {"kind 10, the member with dosaSE",
+     failure(30, R"({"kind": 10, "at": {"1": [{"sound": "dosaSE"}]}})"), nullptr},
+    {"kind 12 with its step and a look of the stage's own",
+     failure(58, R"({"kind": 12, "at": {"1": [{"hide": "lock"}],
+                      "18": [{"show": "lock"}, {"goto": "box", "frame": 2}]}})"),
+     nullptr},
+    {"a length that differs", failure(30, R"({"kind": 3, "at": {"11": [{"sound": "subeSE"}]}})"),
+     "clips/c.json: clip Fail: frames: a failure of kind 3 lasts 40 frames, as kind 3's member "
+     "(stage 3); this FailureClip's last frame is 30"},
+    {"a last frame that differs",
+     failure(40, R"({"kind": 3, "last": 38, "at": {"11": [{"sound": "subeSE"}]}})"),
+     "clips/c.json: clip Fail: params.last: a failure of kind 3 lasts 40 frames"},
+    {"the member's sound missing", failure(40, R"({"kind": 3})"),
+     "clips/c.json: clip Fail: params.at.11: kind 3's member (stage 3) plays subeSE on frame 11; "
+     "this FailureClip does not"},
+    {"the member's sound on another frame",
+     failure(40, R"({"kind": 3, "at": {"12": [{"sound": "subeSE"}]}})"),
+     "clip Fail: params.at.11: kind 3's member (stage 3) plays subeSE on frame 11"},
+    {"a sound the member does not play",
+     failure(40, R"({"kind": 3, "at": {"1": [{"sound": "dosaSE"}], "11": [{"sound": "subeSE"}]}})"),
+     "clip Fail: params.at.1: this FailureClip plays dosaSE on frame 1; kind 3's member (stage 3) "
+     "plays subeSE on frame 11"},
+    {"the member's step missing",
+     failure(58, R"({"kind": 12, "at": {"18": [{"goto": "box", "frame": 3}]}})"),
+     "clip Fail: params.at.18: kind 12's member (stage 16) takes the step "
+     "{\"frame\":2,\"goto\":\"box\"} on frame 18; this FailureClip lacks it"},
+    {"no member of kind 10", failure(30, R"({"kind": 10, "at": {"5": [{"sound": "dosaSE"}]}})"),
+     "clip Fail: params.at.5: this FailureClip plays dosaSE on frame 5; kind 10's member (stage "
+     "12) "
+     "plays no sound; it matches none of kind 10's 3 members"},
+    {"a kind without its row", failure(30, R"({"kind": 5})"),
+     "clip Fail: params.kind: failure kind 5 has no row in the failure kind table"},
+    {"a kind given by the span",
+     stage("{}", "{}",
+           R"(, "Host": {"code": "DropTarget", "frames": 2,
+                "layers": [[{"frames": 2, "instance": "f", "class": "Fail", "params": {"kind": 3}}]]},
+              "Fail": {"code": "FailureClip", "frames": 30, "params": {"kind": 10}})",
+           kKinds),
+     "clips/c.json: clip Host: span f: frames: a failure of kind 3 lasts 40 frames"},
+    {"a member with an unknown field",
+     failure(30, R"({"kind": 10})",
+             R"({"failureKinds": {"10": {"members": [{"stage": 12, "last": 30, "sound": {}}]}}})"),
+     "clips/c.json: tables.failureKinds.10.members[0].sound: unknown field of a member"},
+    {"a member's sound on a frame after its last",
+     failure(30, R"({"kind": 10})",
+             R"({"failureKinds": {"10": {"members": [{"stage": 12, "last": 30,
+                 "sounds": {"31": "dosaSE"}}]}}})"),
+     "tables.failureKinds.10.members[0].sounds.31: expected a frame from 1 to 30"},
+    {"a member's step on a clip that its stage's scene does not hold",
+     stage("{}", "{}", R"(, "Stage16Scene": {"code": "StageScene", "frames": 2})",
+           R"({"failureKinds": {"12": {"members": [{"stage": 16, "last": 58,
+               "steps": {"18": [{"goto": "jjmc", "frame": 2}]}}]}}})"),
+     "clips/c.json: tables.failureKinds.12.members[0].steps.18[0].goto: no child \"jjmc\" in "
+     "clip Stage16Scene"},
+    {"a row that is no kind",
+     failure(30, R"({"kind": 10})",
+             R"({"failureKinds": {"22": {"members": [{"stage": 12, "last": 30}]}}})"),
+     "clips/c.json: tables.failureKinds.22: expected a failure kind from 1 to 21"},
+};
+
+TEST(ContentChecks, FailureClipsFollowTheirKindsMember) {
+  for (const Checked& c : kChecked) {
+    std::string err;
+    const bool loaded = loads(c.clips, err);
+    if (!c.message) {
+      EXPECT_TRUE(loaded) << c.what << ":\n  " << err;
+    } else {
+      EXPECT_FALSE(loaded) << c.what;
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ":\n  " << err;
+    }
   }
 }
 

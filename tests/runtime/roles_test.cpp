@@ -1,6 +1,7 @@
 // The timed scene roles on a small scene: a touch counter with its reaction, a watcher's flag
 // cycle and a gate that opens its flag only on its last frame.
 #include "World.h"
+#include "frame/SceneContract.h"
 #include "stages/roles/StageScene.h"
 #include "stages/roles/Touches.h"
 
@@ -165,6 +166,103 @@ TEST(Roles, APanGateHoldsThePanButtonsHiddenUntilItEndsOrGoes) {
   box->gotoAndStop(1);
   scene->btnOn();
   EXPECT_TRUE(shown());
+}
+
+// Play ends in one outcome: a failure that starts while another plays out is held back. Its
+// host goes back to the frame it showed, playing or not as it was (a trap looks untouched but
+// takes no more touches, a watcher keeps watching), and only the first failure's panel comes.
+const char* kTwoFailures = R"({"clips": {
+  "Root": {"code": "StageController", "frames": 2, "layers": [
+    [{"frames": 2, "instance": "bg", "class": "Scene"}],
+    [{"frames": 2, "instance": "gover", "class": "Host"}],
+    [{"frames": 2, "instance": "meBtn", "class": "Plain"}]
+  ]},
+  "Plain": {"layers": [[{"rect": [10, 10], "fill": "#ffffff"}]]},
+  "Host": {"code": "StopClip", "frames": 22},
+  "Scene": {"code": "StageScene", "frames": 2, "params": {"itemFlag": "", "fields": {"springs": 0}},
+    "layers": [
+    [{"frames": 2, "instance": "trap", "class": "Trap", "x": 100, "y": 100}],
+    [{"frames": 2, "instance": "kanshi", "class": "Watch", "x": 400, "y": 100}],
+    [{"frames": 2, "instance": "fuse", "class": "Fuse", "x": 700, "y": 100}]
+  ]},
+  "Trap": {"code": "TrapClip", "frames": 2, "params": {"do": [{"add": "springs", "by": 1}]},
+    "layers": [
+    [{"frames": 1, "rect": [100, 100], "fill": "#ffffff"}],
+    [{"frames": 2, "instance": "fail", "class": "Bonk"}]
+  ]},
+  "Bonk": {"code": "FailureClip", "frames": 5, "params": {"kind": 8},
+    "layers": [[{"rect": [100, 100], "fill": "#ff0000"}]]},
+  "Watch": {"code": "WatcherClip", "frames": 12, "labels": {"bad": 11, "end": 12},
+    "params": {"trueFrom": 5, "loopAt": 10, "stopAt": ["bad", "end"]},
+    "layers": [[{"frames": "bad", "instance": "fail", "class": "Found"}]]},
+  "Found": {"code": "FailureClip", "frames": 8, "params": {"kind": 4}},
+  "Fuse": {"code": "Anim", "frames": 4, "params": {"stopAt": [1]}, "layers": [
+    [{"frames": 4, "instance": "fail", "class": "Burnt"}]
+  ]},
+  "Burnt": {"code": "FailureClip", "frames": 5, "params": {"kind": 8}}
+}, "tables": {"failureKinds": {
+  "4": {"members": [{"stage": 10, "last": 8}]},
+  "8": {"members": [{"stage": 10, "last": 5}]}
+}}})";
+
+struct TwoFailures : World {
+  TwoFailures() : World(kTwoFailures, gameFactory()) {
+    root().gotoAndStop(2);
+    tick();  // the scene enters its play frame
+  }
+};
+
+TEST(Roles, ASecondFailureIsHeldBackAndItsHostLooksUntouched) {
+  TwoFailures w;
+  Clip* trap = w.at("bg.trap");
+  Clip* owl = w.at("bg.kanshi");
+  ASSERT_NE(trap, nullptr);
+  ASSERT_NE(owl, nullptr);
+  owl->gotoAndStop("bad");  // the first failure plays out
+  w.tick(2);
+  w.tap(150, 150);  // the trap springs: play ends, but its failure cannot take the owl's place
+  EXPECT_TRUE(dynamic_cast<SceneContract*>(w.at("bg"))->ended());
+  EXPECT_EQ(trap->currentFrame(), 1);
+  EXPECT_EQ(w.at("bg.trap.fail"), nullptr);
+  w.tap(150, 150);  // spent: the trap, back on its first frame, is not armed again
+  EXPECT_EQ(trap->currentFrame(), 1);
+  EXPECT_EQ(dynamic_cast<SceneContract*>(w.at("bg"))->get("springs"), 1);
+  w.tick(3);
+  EXPECT_EQ(w.at("gover")->currentFrame(), 5);  // the owl's kind, 8 frames after it began
+  w.tick(10);
+  EXPECT_EQ(w.at("gover")->currentFrame(), 5);
+
+  // The other way round: the trap's failure first; the owl sent to "bad" meanwhile goes back
+  // to the frame of its loop it showed, and keeps looping.
+  TwoFailures v;
+  Clip* owl2 = v.at("bg.kanshi");
+  v.tick(2);
+  v.tap(150, 150);
+  ASSERT_NE(v.at("bg.trap.fail"), nullptr);
+  const int watching = owl2->currentFrame();
+  owl2->gotoAndStop("bad");
+  EXPECT_EQ(owl2->currentFrame(), watching);
+  EXPECT_TRUE(owl2->isPlaying());
+  v.tick(4);
+  EXPECT_EQ(v.at("gover")->currentFrame(), 9);  // the trap's kind
+  EXPECT_NE(owl2->currentFrame(), watching);
+}
+
+// A host that plays into its failure frame by itself goes back to the frame before it and
+// stops there: played on, it would come back to the failure on every tick.
+TEST(Roles, AHostThatPlayedIntoAHeldBackFailureStopsBeforeIt) {
+  TwoFailures w;
+  Clip* fuse = w.at("bg.fuse");
+  ASSERT_NE(fuse, nullptr);
+  w.at("bg.kanshi")->gotoAndStop("bad");
+  fuse->gotoAndPlay(2);
+  w.tick(2);  // frame 4 holds the failure, held back
+  EXPECT_EQ(fuse->currentFrame(), 3);
+  EXPECT_FALSE(fuse->isPlaying());
+  EXPECT_EQ(w.at("bg.fuse.fail"), nullptr);
+  w.tick(10);
+  EXPECT_EQ(fuse->currentFrame(), 3);
+  EXPECT_EQ(w.at("gover")->currentFrame(), 5);  // the owl's
 }
 
 }  // namespace

@@ -64,9 +64,25 @@ class Ping : public Clip {
   int bounces = 0;
 };
 
+// Asks on its first frame for its leave operation when taken away ("withdraw": asks and then
+// withdraws, as a clip that has left by its own way out); the leave writes "<name>:gone".
+class Leaver : public Probe {
+ public:
+  explicit Leaver(const ClipInit& init) : Probe(init) { script(1, &Leaver::frame1); }
+  void frame1() {
+    note();
+    leaveWhenTakenAway();
+    if (boolParam("withdraw")) leaveWhenTakenAway(false);
+  }
+
+ protected:
+  void takenAway() override { journal.push_back(name() + ":gone"); }
+};
+
 ClipFactory factory() {
   ClipFactory f;
   f.add<Probe>("Probe");
+  f.add<Leaver>("Leaver");
   f.add<Mover>("Mover");
   f.add<Jumper>("Jumper");
   f.add<Ping>("Ping");
@@ -153,6 +169,30 @@ TEST(Timeline, PlayingClipsAdvanceOncePerTickAndWrap) {
   EXPECT_EQ(loop->currentFrame(), 3);
 }
 
+// A clip remembers the frame it showed before its last frame change, whether it played there
+// and whether it moved by playing on, so that the change can be undone as it was (a failure
+// held back).
+TEST(Timeline, PreviousFrameAndPlayStateFollowEveryChange) {
+  journal.clear();
+  World w(kClips, factory());
+  w.root().gotoAndStop(3);
+  Clip* loop = w.at("loop");
+  EXPECT_EQ(loop->previousFrame(), 0);  // not moved since it was made
+  w.tick();                             // advanced while playing
+  EXPECT_EQ(loop->previousFrame(), 1);
+  EXPECT_TRUE(loop->playedBefore());
+  EXPECT_TRUE(loop->playedHere());
+  loop->gotoAndStop(3);
+  EXPECT_EQ(loop->previousFrame(), 2);
+  EXPECT_TRUE(loop->playedBefore());
+  EXPECT_FALSE(loop->playedHere());
+  loop->gotoAndPlay(1);
+  EXPECT_EQ(loop->previousFrame(), 3);
+  EXPECT_FALSE(loop->playedBefore());
+  loop->gotoAndStop(1);  // the same frame: no change to remember
+  EXPECT_EQ(loop->previousFrame(), 3);
+}
+
 TEST(Timeline, ClipCreatedOrMovedDuringATickDoesNotAdvanceInIt) {
   journal.clear();
   World w(kClips, factory());
@@ -181,6 +221,40 @@ TEST(Timeline, CodeCreatedChildrenStayAboveAndSurviveFrameChanges) {
   EXPECT_EQ(w.at("item"), nullptr);
   item->gotoAndStop(3);  // harmless on a removed clip
   EXPECT_EQ(item->currentFrame(), 1);
+}
+
+// A clip that asked for it runs its leave operation once when it is taken away, by a frame
+// change of its parent or by removeChild: after the whole move, before the call returns.
+TEST(Timeline, TakenAwayRunsTheLeaveOfClipsThatAskedOnceAfterTheMove) {
+  journal.clear();
+  World w(R"({"clips": {
+    "Root": {"code": "Probe", "frames": 3, "params": {"stopAt": 1}, "layers": [
+      [{"frames": [1, 2], "instance": "a", "class": "Leave"}],
+      [{"frames": 1, "instance": "b", "class": "Leave", "params": {"withdraw": true}}],
+      [{"frames": 3, "instance": "n", "class": "Leaf"}]
+    ]},
+    "Leave": {"code": "Leaver", "params": {"stopAt": 1}},
+    "Leaf": {"code": "Probe", "params": {"stopAt": 1}}
+  }})",
+          factory());
+  journal.clear();
+  w.root().gotoAndStop(2);  // b withdrew its request
+  EXPECT_EQ(journal, (std::vector<std::string>{"root:2"}));
+  journal.clear();
+  w.root().gotoAndStop(3);
+  EXPECT_EQ(journal, (std::vector<std::string>{"n:1", "root:3", "a:gone"}));
+  journal.clear();
+  w.tick(2);
+  EXPECT_TRUE(journal.empty());
+  Clip* item = w.root().addChild(w.rt().create("Leave", "item"));
+  journal.clear();
+  w.root().removeChild(item);
+  EXPECT_EQ(journal, (std::vector<std::string>{"item:gone"}));
+  journal.clear();
+  w.root().gotoAndStop(1);  // a new `a`, asking afresh; no clip leaves twice
+  w.root().gotoAndStop(3);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:gone"), 1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "item:gone"), 0);
 }
 
 // A goto made from a first-frame script finishes the new frame's entry before it returns:

@@ -22,6 +22,7 @@ void RoleClip::useAt(const FrameSteps& at) {
 void RoleClip::onEnter() {
   const int f = currentFrame();
   entered(f);
+  if (!stepsLive()) return;
   for (const auto& [n, steps] : at_)
     if (n == f && !isRemoved() && currentFrame() == f) run(*steps);
 }

@@ -28,6 +28,8 @@ class RoleClip : public Clip, public TouchKeeper {
   // Makes entered() run when the clip enters this frame.
   void watch(int frame);
   virtual void entered(int /*frame*/) {}
+  // Whether the steps of `at` run when the clip enters their frame (after entered()).
+  virtual bool stepsLive() const { return true; }
   // Takes off the role's own touch handlers (a "disarm" step).
   virtual void disarmOwn() {}
   void run(const Steps& steps);

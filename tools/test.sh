@@ -14,6 +14,7 @@ for preset in default asan; do
 done
 echo "== content check"
 build/default/pelmora --check-content
+tools/format_content.py --check
 echo "== reliability (short runs under the sanitizers; longer runs: see the README)"
 tools/monkey.sh 3 20000 build/asan/pelmora
 tools/kill_test.py --kills 6 --game build/asan/pelmora

@@ -289,11 +289,10 @@ TEST(Input, ShapesTakeTouchesWhereTheyAreDrawn) {
     const char* expected;  // the instance hit, or "" for none
   };
   const Case cases[] = {
-      {50, 50, "disc"},  {5, 5, ""},        {95, 50, "disc"},         {90, 90, ""},
-      {250, 50, "card"}, {202, 2, ""},      {210, 10, "card"}, {298, 50, "card"},
-      {450, 50, ""},     {450, 3, "ring"},  {403, 50, "ring"},        {405, 5, ""},
-      {60, 240, "pad"},  {12, 212, ""},     {108, 240, "pad"},        {105, 265, ""},
-      {201, 201, "box"}, {299, 299, "box"},
+      {50, 50, "disc"},  {5, 5, ""},        {95, 50, "disc"},  {90, 90, ""},  {250, 50, "card"},
+      {202, 2, ""},      {210, 10, "card"}, {298, 50, "card"}, {450, 50, ""}, {450, 3, "ring"},
+      {403, 50, "ring"}, {405, 5, ""},      {60, 240, "pad"},  {12, 212, ""}, {108, 240, "pad"},
+      {105, 265, ""},    {201, 201, "box"}, {299, 299, "box"},
   };
   for (const Case& c : cases) {
     Clip* hit = w.rt().touchTargetAt(c.x, c.y);

@@ -192,22 +192,12 @@ class App {
       return 0;
     }
     Session s;
-    auto bind = [&] {
-      s.rt = L->rt.get();
-      s.ads = L->ads.get();
-      s.sound = L->recSound.get();
-      s.web = L->web.get();
-      s.browser = L->browser.get();
-      s.share = L->share.get();
-      s.saves = L->saves.get();
-      s.device = L->device.get();
-    };
-    bind();
+    L->bind(s);
     s.restart = [&] {
       clockMs_ = L->frameClock->nowMs() - FrameClock::kEpochMs + 1000;  // time goes on
       L.reset();
       L = launch(false);
-      bind();
+      L->bind(s);
     };
     s.shot = [&](const std::string& png, std::string& error) { return shot(*L, png, error); };
     s.itemCount = [&] {

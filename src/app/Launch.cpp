@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "driver/Session.h"
 #include "services/Settings.h"
 
 namespace pel {
@@ -65,6 +66,17 @@ std::unique_ptr<Launch> Launch::make(const Content& content, const ClipFactory& 
   }
   rt.start();
   return L;
+}
+
+void Launch::bind(Session& s) const {
+  s.rt = rt.get();
+  s.ads = ads.get();
+  s.sound = recSound.get();
+  s.web = web.get();
+  s.browser = browser.get();
+  s.share = share.get();
+  s.saves = saves.get();
+  s.device = device.get();
 }
 
 }  // namespace pel

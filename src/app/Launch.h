@@ -19,6 +19,7 @@
 namespace pel {
 
 class Settings;
+struct Session;
 
 struct LaunchOptions {
   bool desktop = false;  // real sound, real clock and a browser that really opens addresses
@@ -35,6 +36,8 @@ struct Launch {
   static std::unique_ptr<Launch> make(const Content& content, const ClipFactory& factory,
                                       const Settings& settings, Log& log, const LaunchOptions& opt);
   ~Launch();
+  // Points the driver's session at this launch's runtime and services.
+  void bind(Session& s) const;
 
   std::unique_ptr<Runtime> rt;  // destroyed last: services may still tell it about themselves
   Services sv;

@@ -87,6 +87,30 @@ std::string shortQuote(std::string_view s) {
   return "\"" + printableText(s, 40) + "\"";
 }
 
+// Writes all of `bytes` into the new file `fd` (named `path`), syncs and closes it. On a
+// failure the unfinished file, which is ours alone, is removed and `error` says what failed.
+bool finishNewFile(int fd, std::string_view bytes, const std::string& path, std::string& error) {
+  auto fail = [&](const char* what) {
+    error = std::string(what) + " " + path + ": " + errnoText();
+    if (fd >= 0) ::close(fd);
+    ::unlink(path.c_str());
+    return false;
+  };
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("cannot write");
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail("cannot sync");
+  if (::close(fd) != 0) {
+    fd = -1;
+    return fail("cannot close");
+  }
+  return true;
+}
+
 }  // namespace
 
 SaveRecord::SaveRecord(std::string path, Log* log) : path_(std::move(path)), log_(log) {}
@@ -318,24 +342,7 @@ bool SaveRecord::copyAside(std::string& aside, std::string& error) {
       error = "cannot write " + candidate + ": " + errnoText();
       return false;
     }
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < damaged_.size()) {
-      ssize_t w = ::write(fd, damaged_.data() + done, damaged_.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      if (ok) done += static_cast<std::size_t>(w);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (!ok) error = "cannot write " + candidate + ": " + errnoText();
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      error = "cannot write " + candidate + ": " + errnoText();
-    }
-    if (!ok) {
-      ::unlink(candidate.c_str());  // our own unfinished copy
-      return false;
-    }
+    if (!finishNewFile(fd, damaged_, candidate, error)) return false;
     aside = candidate;
     return true;
   }
@@ -370,27 +377,7 @@ bool SaveRecord::writeTemp(const std::string& tmp, std::string& error) const {
     error = "cannot write " + tmp + ": " + errnoText();
     return false;
   }
-  auto fail = [&](const std::string& what) {
-    error = what + ": " + errnoText();
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());  // only our own unfinished copy
-    return false;
-  };
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write " + tmp);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail("cannot sync " + tmp);
-  if (::close(fd) != 0) {
-    fd = -1;
-    return fail("cannot close " + tmp);
-  }
-  return true;
+  return finishNewFile(fd, text, tmp, error);
 }
 
 bool SaveRecord::commit(std::string& error, std::string& keptAs) {

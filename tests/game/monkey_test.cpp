@@ -20,14 +20,7 @@ TEST_F(MonkeyReport, AnUncaughtExceptionIsReportedWithFrameAndAction) {
   launch("monkey");
   ASSERT_FALSE(HasFatalFailure());
   Session s;
-  s.rt = launch_->rt.get();
-  s.ads = launch_->ads.get();
-  s.sound = launch_->recSound.get();
-  s.web = launch_->web.get();
-  s.browser = launch_->browser.get();
-  s.share = launch_->share.get();
-  s.saves = launch_->saves.get();
-  s.device = launch_->device.get();
+  launch_->bind(s);
   s.restart = [] { throw std::runtime_error("the launch broke"); };
   std::ostringstream err;
   Monkey monkey(s, err, 7);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "Outcomes.h"
 #include "frame/Roles.h"
 #include "runtime/Content.h"
 
@@ -10,7 +11,6 @@ namespace pel {
 
 namespace {
 
-constexpr int kKinds = 21;
 constexpr int kStages = 25;
 constexpr const char* kTable = "failureKinds";
 constexpr const char* kFile = "clips/failure_kinds.json";
@@ -216,8 +216,10 @@ std::optional<ContentFailure> readFailureKinds(const Content& content, FailureKi
   for (auto& [key, row] : t->second) {
     const std::string where = "tables.failureKinds." + key;
     auto kind = wholeNumber(key);
-    if (!kind || *kind < 1 || *kind > kKinds)
-      return ContentFailure{row.file, where, "expected a failure kind from 1 to 21 as the key"};
+    if (!kind || *kind < 1 || *kind > kFailureKinds)
+      return ContentFailure{
+          row.file, where,
+          "expected a failure kind from 1 to " + std::to_string(kFailureKinds) + " as the key"};
     const nlohmann::json& v = row.value;
     if (!v.is_object() || v.size() != 1 || !v.contains("members") || !v["members"].is_array() ||
         v["members"].empty())

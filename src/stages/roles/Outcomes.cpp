@@ -28,8 +28,6 @@ bool underWay(const Clip& c, const Clip& self) {
   return false;
 }
 
-// Failure kinds are the frames 2..22 of the fail panel host.
-constexpr int kFailureKinds = 21;
 }  // namespace
 
 FailureClip::Config FailureClip::readParams(ParamSet& p) {

@@ -4,6 +4,9 @@
 
 namespace pel {
 
+// The failure kinds: 1..21, the frames 2..22 of the fail panel host.
+inline constexpr int kFailureKinds = 21;
+
 // A failure animation: on its last frame it stops and sends the controller's `gover` to the
 // frame of its failure kind ("kind" N, 1..21 → frame N + 1), where the fail panel of that kind
 // shows.
